@@ -1,0 +1,64 @@
+// Live handles and the last-error text of the layer.
+#include "platform_internal.h"
+
+#include <algorithm>
+
+namespace morvel::platform {
+namespace {
+
+// Plain vectors of raw pointers: their destructors make no EGL call.
+std::vector<PlDc*>& liveDcs()
+{
+    static std::vector<PlDc*> dcs;
+    return dcs;
+}
+
+std::vector<PlGlContext*>& liveContexts()
+{
+    static std::vector<PlGlContext*> rcs;
+    return rcs;
+}
+
+std::string& lastError()
+{
+    static std::string text;
+    return text;
+}
+
+template <typename T> void erase(std::vector<T*>& v, T* p)
+{
+    v.erase(std::remove(v.begin(), v.end(), p), v.end());
+}
+
+} // namespace
+
+bool isLiveDc(const PlDc* dc)
+{
+    const auto& v = liveDcs();
+    return dc && std::find(v.begin(), v.end(), dc) != v.end();
+}
+
+bool isLiveContext(const PlGlContext* rc)
+{
+    const auto& v = liveContexts();
+    return rc && std::find(v.begin(), v.end(), rc) != v.end();
+}
+
+void registerDc(PlDc* dc) { liveDcs().push_back(dc); }
+void unregisterDc(PlDc* dc) { erase(liveDcs(), dc); }
+void registerContext(PlGlContext* rc) { liveContexts().push_back(rc); }
+void unregisterContext(PlGlContext* rc) { erase(liveContexts(), rc); }
+
+void takeLiveHandles(std::vector<PlDc*>& dcs, std::vector<PlGlContext*>& rcs)
+{
+    dcs.swap(liveDcs());
+    rcs.swap(liveContexts());
+    liveDcs().clear();
+    liveContexts().clear();
+}
+
+void setError(const std::string& why) { lastError() = why; }
+
+} // namespace morvel::platform
+
+const char* PlLastError() { return morvel::platform::lastError().c_str(); }
