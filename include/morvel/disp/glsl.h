@@ -1,0 +1,116 @@
+// Thin wrappers of GLSL stages and linked programs. They throw
+// TQ::TqException; the callers of the exported interface catch it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+#include <morvel/export.h>
+#include <morvel/disp/types.h>
+
+// Pipeline stage of a GLSL source.
+enum TeGLGLShaderType : int32_t {
+    kShaderVertex = 0,
+    kShaderFragment = 1,
+    kShaderGeometry = 2,
+    kShaderTessControl = 3,
+    kShaderTessEvaluation = 4,
+};
+
+// GL name of the program in use, 0 when none.
+extern MORVEL_DISP_API uint32_t TgDspShdrActiveId;
+
+namespace HbDi {
+
+struct TsProgramUniform {
+    uint32_t type;      // GL type constant
+    int32_t location;
+    uint32_t size;      // array size; 1 for a plain uniform
+};
+
+class MORVEL_DISP_API GLSLShader {
+public:
+    static constexpr uint32_t kNoShader = 0xFFFFFFFFu;
+
+    // Reads fileName, with the stage's extension appended unless the name
+    // contains ".glsl", and compiles it. A file that does not open leaves
+    // the stage without a GL object (id kNoShader).
+    GLSLShader(const std::string& fileName, TeGLGLShaderType stage);
+    GLSLShader() = default;
+    GLSLShader(const GLSLShader&) = delete;
+    GLSLShader& operator=(const GLSLShader&) = delete;
+    ~GLSLShader();
+
+    // A failed compile keeps the GL object; its info log goes to the module
+    // log at debug level.
+    void compile(const std::string& source, TeGLGLShaderType stage);
+    uint32_t id() const { return id_; }
+
+    // ".vert", ".frag", ".geom", ".tessc", ".tesse"; null outside 0 to 4.
+    static const char* extension(TeGLGLShaderType stage);
+
+private:
+    uint32_t id_ = kNoShader;
+};
+
+// A program and the table of its active uniforms. A copy names the same GL
+// program: only one of them may be destroyed.
+class MORVEL_DISP_API GLSLProgram {
+public:
+    GLSLProgram();
+    GLSLProgram(const GLSLProgram&) = default;
+    GLSLProgram& operator=(const GLSLProgram&) = default;
+    // Deletes every attached stage, shared ones included.
+    ~GLSLProgram();
+
+    bool addShader(const GLSLShader& stage);
+    // Binds the "yka" attribute locations above display level 20, links and
+    // records the active uniforms.
+    void prepare();
+    void link() const;
+    void addUniforms();
+    void addUniform(const std::string& name, unsigned type, unsigned size);
+    // Makes the program current and records it in TgDspShdrActiveId.
+    void use() const;
+
+    uint32_t id() const { return id_; }
+    const std::vector<uint32_t>& attached() const { return attached_; }
+    // All fields 0 for a name the program does not have.
+    TsProgramUniform uniform(const std::string& name) const;
+    // Arrays are listed as "name[0]", as GL reports them.
+    const std::unordered_map<std::string, TsProgramUniform>& uniforms() const { return uniforms_; }
+
+    // Binds texture on unit and points the sampler uniform name at it.
+    // False for a unit the GL implementation does not have.
+    bool setTexture1D(const std::string& name, int texture, int unit);
+    bool setTexture2D(const std::string& name, int texture, int unit);
+    bool setTexture3D(const std::string& name, int texture, int unit);
+    bool setTextureCube(const std::string& name, int texture, int unit);
+
+    // A name not in the uniform table is ignored.
+    void setUniform(const std::string& name, int value);
+    void setUniform(const std::string& name, float value);
+    void setUniform(const std::string& name, double value);
+    void setUniform(const std::string& name, const _Dpt3d& value);
+    void setUniform(const std::string& name, const _Dpt3f& value);
+    void setUniform(const std::string& name, const _Dcolor& value);
+    void setUniform(const std::string& name, const _Dcolorf& value);
+    void setUniform(const std::string& name, const _Dplanef& value);
+    // 16 floats, column after column.
+    void setUniform(const std::string& name, const float* matrix);
+    // By the uniform's GL type; sends at most as many elements as the vector
+    // holds. Throws "Unknown uniform type" for a type of another kind.
+    void setUniform(const std::string& name, const std::vector<int>& values);
+    void setUniform(const std::string& name, const std::vector<float>& values);
+
+private:
+    bool setTexture(unsigned target, const std::string& name, int texture, int unit);
+    const TsProgramUniform* find(const std::string& name) const;
+
+    uint32_t id_;
+    std::unordered_map<std::string, TsProgramUniform> uniforms_;
+    std::vector<uint32_t> attached_;
+};
+
+}  // namespace HbDi

@@ -1,0 +1,146 @@
+#include <morvel/disp/shader.h>
+
+#include <array>
+#include <cstring>
+#include <strings.h>
+#include <epoxy/gl.h>
+#include <morvel/core.h>
+#include <morvel/disp/level.h>
+#include <morvel/disp/module.h>
+
+#include "shader_internal.h"
+
+int32_t TgShdrClipEnable = 1;
+
+namespace HbDi {
+
+namespace {
+
+// Fixed at the first use for the life of the process, whatever the display
+// level is later.
+struct SourceFolders {
+    bool found = false;
+    char shaders[256] = "";
+    char level[10] = "";
+};
+SourceFolders gFolders;
+
+struct UtilityStage {
+    const char* file;
+    TeGLGLShaderType stage;
+};
+
+// Ids 10 and 11 choose their file when first made.
+constexpr UtilityStage kUtilityStages[kUtilityStageCount] = {
+    {"YkHSL2RGB", kShaderFragment},
+    {"YkAnalysisColor", kShaderFragment},
+    {"YkEnvSTSph", kShaderVertex},
+    {"YkNormalFrame", kShaderVertex},
+    {"YkBumpNormXY", kShaderFragment},
+    {"YkBumpNormXYZ", kShaderFragment},
+    {"YkSilhouette", kShaderGeometry},
+    {"YkFacetEdges", kShaderGeometry},
+    {"YkFacetNormals", kShaderGeometry},
+    {"YkSTLNormals", kShaderGeometry},
+    {"YkClip", kShaderFragment},
+    {"YkRTEcho", kShaderFragment},
+    {"YkCmVerQuadTC", kShaderTessControl},
+    {"YkCmVerQuadTE", kShaderTessEvaluation},
+    {"YkCmVerNormals", kShaderGeometry},
+};
+constexpr int kClipStage = 10;
+constexpr int kEchoStage = 11;
+
+// Plain pointers: a static destructor must make no GL call, so the stages
+// are released only by diShdrDelAllUtil.
+std::array<GLSLShader*, kUtilityStageCount> gUtilityStages{};
+
+bool vendorIs(const char* prefix)
+{
+    const char* vendor = TgGLVendor;
+    return vendor && strncasecmp(vendor, prefix, std::strlen(prefix)) == 0;
+}
+
+const char* clipStageName()
+{
+    if ((vendorIs("ati") && TgDisplayLevel < 32) || TgShdrClipEnable == 0)
+        return "YkClipAti";
+    if (vendorIs("intel"))
+        return "YkClipIntel";
+    return "YkClip";
+}
+
+void findFolders()
+{
+    if (gFolders.found)
+        return;
+    std::strcpy(gFolders.shaders, "shaders");
+    if (TqPathFind(gFolders.shaders, sizeof gFolders.shaders) != 0 &&
+        std::strcmp(gFolders.shaders, "shaders") == 0)
+        TqPathReal(0, "shaders", gFolders.shaders, sizeof gFolders.shaders);
+    TqSprintf(gFolders.level, sizeof gFolders.level, "GL%d", static_cast<int>(TgDisplayLevel));
+    gFolders.found = true;
+}
+
+}  // namespace
+
+std::string shaderSourcePath(const std::string& category, const std::string& name)
+{
+    findFolders();
+    return std::string(gFolders.shaders) + "/" + gFolders.level + "/" + category + "/" + name;
+}
+
+const char* utilityShaderName(int id)
+{
+    if (id < 0 || id >= kUtilityStageCount)
+        return nullptr;
+    if (id == kClipStage)
+        return clipStageName();
+    if (id == kEchoStage)
+        return diRTEchoAvail() ? "YkRTEcho" : "YkRTEchoNull";
+    return kUtilityStages[id].file;
+}
+
+void utilityShaderAdd(GLSLProgram& program, int id)
+{
+    if (id < 0 || id >= kUtilityStageCount)
+        return;
+    if (!gUtilityStages[id]) {
+        const std::string path = shaderSourcePath("utilities", utilityShaderName(id));
+        gUtilityStages[id] = new GLSLShader(path, kUtilityStages[id].stage);
+    }
+    program.addShader(*gUtilityStages[id]);
+}
+
+const GLSLShader* utilityShader(int id)
+{
+    return id >= 0 && id < kUtilityStageCount ? gUtilityStages[id] : nullptr;
+}
+
+}  // namespace HbDi
+
+void diShdrDelAllUtil()
+{
+    for (HbDi::GLSLShader*& stage : HbDi::gUtilityStages) {
+        delete stage;
+        stage = nullptr;
+    }
+}
+
+void diShdrDelAllShaders()
+{
+    if (TgDisplayLevel < 20)
+        return;
+    try {
+        glUseProgram(0);
+        TgDspShdrActiveId = 0;
+        diShdrDelAllUtil();
+        // Every program deletes its stages, shared ones included; the GL
+        // stage goes with the last program it is attached to.
+        for (auto& [name, program] : TgShdrPrograms)
+            delete program;
+        TgShdrPrograms.clear();
+        DspShdrActive = nullptr;
+    } catch (...) {
+    }
+}
