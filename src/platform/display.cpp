@@ -89,10 +89,10 @@ EglDisplay* x11Display(void* xdisplay)
 
 void terminateDisplays()
 {
+    eglReleaseThread();
     for (int i = 0; i < gDisplayCount; ++i)
         eglTerminate(gDisplays[i].egl);
     gDisplayCount = 0;
-    eglReleaseThread();
 }
 
 EGLint configAttrib(const EglDisplay& display, EGLConfig config, EGLint attrib)
