@@ -1,0 +1,11 @@
+// Handles of the display module's catalogues. The start-up stores them after
+// loading "Disp.ALERT" and "Disp.MSG"; until then they are 0.
+#include "kernel.h"
+
+namespace kernel {
+int gDispErrId = 0;
+int gDispMsgId = 0;
+}  // namespace kernel
+
+int TqDispErrID() { return kernel::gDispErrId; }
+int TqDispMsgID() { return kernel::gDispMsgId; }
