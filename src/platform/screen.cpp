@@ -2,6 +2,8 @@
 // configuration, else a 1920 x 1080 screen at 96 dpi.
 #include "platform_internal.h"
 
+#include <morvel/core.h>
+
 #include <X11/Xlib.h>
 
 #include <cmath>
@@ -54,11 +56,21 @@ bool fromX11(ScreenFacts& s)
     return true;
 }
 
+// A key that is absent, or holds no positive number, keeps its default.
+int configured(const char* key, int fallback)
+{
+    int value = 0;
+    return TqConfigInt(key, &value) == 0 && value > 0 ? value : fallback;
+}
+
 ScreenFacts currentScreen()
 {
     ScreenFacts s{kDefaultWidth, kDefaultHeight, 0, 0, kDefaultDpi};
     if (fromX11(s))
         return s;
+    s.width = configured("Tq.ScreenWidth", kDefaultWidth);
+    s.height = configured("Tq.ScreenHeight", kDefaultHeight);
+    s.dpi = configured("Tq.ScreenDpi", kDefaultDpi);
     s.widthMM = mmFromPixels(s.width, s.dpi);
     s.heightMM = mmFromPixels(s.height, s.dpi);
     return s;
