@@ -36,7 +36,7 @@ public:
     virtual ~Shader();
 
     virtual std::vector<TeGLGLShaderType> GetTypes();
-    // Queues the object's values with AddUniValue and AddClipPlaneUniValue.
+    // Queues the object's values with AddUniValue.
     virtual void SetUniforms() = 0;
     // Utility stage ids 0 to 14, in attach order.
     virtual std::vector<int> GetUtilityIds() = 0;
@@ -68,8 +68,6 @@ public:
     // 16 values, column after column.
     void AddUniValue(const std::string& name, const float* matrix);
     void AddUniValue(const std::string& name, const double* matrix);
-    // The section-clipping uniforms of the current environment.
-    void AddClipPlaneUniValue();
 
     GLSLProgram* GetProgram() const { return program; }
 
