@@ -332,8 +332,8 @@ MORVEL_CORE_API void Usleep(unsigned long microseconds);
 
 // ---- Registry and system ----------------------------------------------------
 
-// Stores value under key (parts separated by '\' or '/', "Software\Keldara\
-// Printer") and valueName. Root 0, the current user, is the only root: the
+// Stores value under key and valueName; key parts are separated by '\' or
+// '/' ("Software\Keldara\Printer"). Root 0, the current user, is the only root: the
 // values of a key live in the file registry/<key parts>.values below
 // $XDG_CONFIG_HOME/morvel (else ~/.config/morvel), rewritten atomically.
 // Refused: other roots, empty, "." or ".." key parts, value names that are
