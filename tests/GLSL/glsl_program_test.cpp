@@ -306,6 +306,7 @@ TEST_F(GlslProgramTest, StageNamesAndUnknownStages)
 
 TEST_F(GlslProgramTest, FailedCompileAndLinkAreLoggedAndKept)
 {
+    expectGlErrors(true);  // Mesa reports the compile errors as GL debug errors
     setenv("MORVEL_DEBUG", "1", 1);
     testing::internal::CaptureStderr();
     GLSLProgram program;

@@ -1,5 +1,6 @@
 #include <gl/gl_test.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -204,6 +205,86 @@ void main()
     EXPECT_EQ(link(32, {{kShaderVertex, patchVertex}, {kShaderFragment, kGeometryFragment}},
                    {"YkCmVerNormals.geom", "YkCmVerQuadTC.tessc", "YkCmVerQuadTE.tesse", "YkClip.frag"}),
               "");
+}
+
+}  // namespace
+
+namespace {
+
+// The colour conversion and the clip stage at work: a quad over the whole
+// pbuffer, its right half cut away by one clip plane.
+TEST_F(UtilityFilesTest, ColourAndClipFunctionsDrawAsDocumented)
+{
+    TgDisplayLevel = 32;
+    const char* vertex = R"(#version 150 compatibility
+out vec3 worldPosition;
+void main() { worldPosition = gl_Vertex.xyz; gl_Position = gl_Vertex; }
+)";
+    const char* fragment = R"(#version 150 compatibility
+vec3 YkHSL2RGB(vec3 hsl);
+bool YkClipped(vec3 worldPosition);
+uniform vec3 ykuHsl;
+in vec3 worldPosition;
+void main()
+{
+    if (YkClipped(worldPosition))
+        discard;
+    gl_FragColor = vec4(YkHSL2RGB(ykuHsl), 1.0);
+}
+)";
+    GLSLProgram program;
+    {
+        GLSLShader v, f;
+        v.compile(vertex, kShaderVertex);
+        f.compile(fragment, kShaderFragment);
+        GLSLShader hsl(utilitiesFolder(32) + "YkHSL2RGB", kShaderFragment);
+        GLSLShader clip(utilitiesFolder(32) + "YkClip", kShaderFragment);
+        for (const GLSLShader* s : {&v, &f, &hsl, &clip})
+            program.addShader(*s);
+    }
+    program.prepare();
+    program.use();
+
+    struct Case {
+        _Dpt3f hsl;
+        std::array<uint8_t, 3> rgb;
+    };
+    for (Case c : {Case{{0.0f, 1.0f, 0.5f}, {255, 0, 0}}, Case{{1.0f / 3, 1.0f, 0.5f}, {0, 255, 0}},
+                   Case{{2.0f / 3, 1.0f, 0.25f}, {0, 0, 128}}, Case{{0.5f, 0.0f, 0.75f}, {191, 191, 191}}}) {
+        program.setUniform("ykuHsl", c.hsl);
+        // x >= 0 is kept: -x + 0 >= 0 keeps the left half only.
+        program.setUniform("ykuClipIsOn", 1);
+        program.setUniform("ykuClipMode", 0);
+        program.setUniform("ykuCompIsExclude", 0);
+        program.setUniform("ykuClipPlane0IsOn", 1);
+        program.setUniform("ykuClipPlane0", _Dplanef{-1, 0, 0, 0});
+        glClearColor(0, 0, 0, 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        const auto left = readPixel(20, 64);
+        const auto right = readPixel(108, 64);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(left[k], c.rgb[k], 1) << k;
+        EXPECT_EQ(right[0] + right[1] + right[2], 0);
+
+        // Clipping off: the whole quad is drawn.
+        program.setUniform("ykuClipIsOn", 0);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glBegin(GL_QUADS);
+        glVertex2f(-1, -1);
+        glVertex2f(1, -1);
+        glVertex2f(1, 1);
+        glVertex2f(-1, 1);
+        glEnd();
+        EXPECT_NEAR(readPixel(108, 64)[0], c.rgb[0], 1);
+    }
+    glUseProgram(0);
+    EXPECT_GL_CLEAN();
 }
 
 }  // namespace
