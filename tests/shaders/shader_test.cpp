@@ -72,15 +72,16 @@ class ShaderTest : public morvel::test::GlTest {
 protected:
     void SetUp() override
     {
+        // Set before anything asks the core for the home.
+        const fs::path home = fs::current_path() / "home";
+        setenv("MORVEL_HOME", home.c_str(), 1);
         GlTest::SetUp();
         TgDisplayLevel = 32;
-        const fs::path home = fs::current_path() / "home";
         const fs::path level = home / "shaders" / "GL32";
         fs::create_directories(level / "general");
         fs::copy(fs::path(MORVEL_TEST_DATA_DIR) / "shaders" / "GL32" / "utilities", level / "utilities");
         std::ofstream(level / "general" / "Probe.vert") << kProbeVertex;
         std::ofstream(level / "general" / "Probe.frag") << kProbeFragment;
-        setenv("MORVEL_HOME", home.c_str(), 1);
         general_ = level / "general";
     }
 

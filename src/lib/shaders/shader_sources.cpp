@@ -55,9 +55,11 @@ constexpr int kEchoStage = 11;
 // are released only by diShdrDelAllUtil.
 std::array<GLSLShader*, kUtilityStageCount> gUtilityStages{};
 
+// The vendor string of the current GL context, which the identification at
+// start-up copies.
 bool vendorIs(const char* prefix)
 {
-    const char* vendor = TgGLVendor;
+    const char* vendor = reinterpret_cast<const char*>(glGetString(GL_VENDOR));
     return vendor && strncasecmp(vendor, prefix, std::strlen(prefix)) == 0;
 }
 
@@ -96,8 +98,10 @@ const char* utilityShaderName(int id)
         return nullptr;
     if (id == kClipStage)
         return clipStageName();
+    // The echo stage that reads the depth maps waits for the render-texture
+    // echo; until it is available every program links the stand-in.
     if (id == kEchoStage)
-        return diRTEchoAvail() ? "YkRTEcho" : "YkRTEchoNull";
+        return "YkRTEchoNull";
     return kUtilityStages[id].file;
 }
 
