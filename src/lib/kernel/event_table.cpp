@@ -5,10 +5,18 @@
 namespace {
 
 // Each field keeps its own function type; the host hands them in as one.
+// The detour through void (*)() is the cast between function types that the
+// compiler accepts as deliberate.
+template <typename To, typename From>
+To castFunc(From f)
+{
+    return reinterpret_cast<To>(reinterpret_cast<void (*)()>(f));
+}
+
 template <typename F>
 void store(F& field, DispAppFunc function)
 {
-    field = reinterpret_cast<F>(function);
+    field = castFunc<F>(function);
 }
 
 int setAppFunc(DispEventTable& table, int index, DispAppFunc function, int third, void* fourth)
@@ -51,7 +59,7 @@ int diGetAppFuncPtr(int index, DispAppFunc* function)
     const DispEventTable& t = YkDispPubVars::get(nullptr).eventTable;
     switch (index) {
     case 2: *function = t.func2; break;
-    case 3: *function = reinterpret_cast<DispAppFunc>(t.resize); break;
+    case 3: *function = castFunc<DispAppFunc>(t.resize); break;
     case 4: *function = t.viewChanged; break;
     case 5: *function = t.postDraw1; break;
     case 6: *function = t.postDraw2; break;
