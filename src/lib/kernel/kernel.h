@@ -73,3 +73,23 @@ void freeBytes(void* p);
 DspWin* newWindowRecord();
 
 }  // namespace kernel
+
+namespace kernel {
+
+enum class VarType { Int, Double, Color };
+
+// One named analysis or material variable: where it lies in YkAnalysisVars
+// and its start value (a packed colour, red in the low byte, for colours).
+struct AnalysisVar {
+    const char* name;
+    VarType type;
+    size_t offset;
+    double start;
+};
+
+// The 71 named variables in block order.
+const AnalysisVar* analysisVarTable(size_t* count);
+// Start values of every analysis field, named or not.
+void analysisVarsInit(YkAnalysisVars& vars);
+
+}  // namespace kernel
