@@ -151,23 +151,17 @@ const VarStart kNumbers[] = {
     {"TgMtlWdGT", 0.5}, {"TgAnalzRainbow", 0}, {"TgAnalzXRot", 0}, {"TgMtlChrmRefl", 0},
 };
 
-TEST_F(StartedBlock, AnalysisVariablesHoldTheirStartValues)
+TEST(DispAnalysisVars, NamedVariablesHoldTheirStartValues)
 {
-    size_t count = 0;
-    const kernel::AnalysisVar* table = kernel::analysisVarTable(&count);
-    ASSERT_EQ(count, 71u);
-    auto* base = reinterpret_cast<const unsigned char*>(&pub.analysisVars);
+    diEnvCreate("Analysis");
+    diEnvMakeCurrent("Analysis");
     for (const VarStart& want : kNumbers) {
-        const kernel::AnalysisVar* v = nullptr;
-        for (size_t i = 0; i < count; ++i)
-            if (std::strcmp(table[i].name, want.name) == 0) v = &table[i];
-        ASSERT_NE(v, nullptr) << want.name;
-        double got = v->type == kernel::VarType::Double
-                         ? *reinterpret_cast<const double*>(base + v->offset)
-                         : *reinterpret_cast<const int32_t*>(base + v->offset);
-        EXPECT_DOUBLE_EQ(got, want.value) << want.name;
+        double* d = diEnvGetVariableD(want.name);
+        int* i = diEnvGetVariableI(want.name);
+        ASSERT_TRUE(d || i) << want.name;
+        EXPECT_DOUBLE_EQ(d ? *d : *i, want.value) << want.name;
     }
-    const YkAnalysisVars& a = pub.analysisVars;
+    const YkAnalysisVars& a = YkDispPubVars::get(nullptr).analysisVars;
     // Colours: packed with red in the low byte and the same colour as bytes.
     EXPECT_EQ(a.TgAnalzClr[1].packed, 0x0000ff);
     EXPECT_EQ(a.TgAnalzClr[1].rgb.r, 255);
@@ -183,6 +177,8 @@ TEST_F(StartedBlock, AnalysisVariablesHoldTheirStartValues)
     EXPECT_DOUBLE_EQ(a.analysisDir1[2], 1.0);
     EXPECT_DOUBLE_EQ(a.analysisDir2[2], 1.0);
     EXPECT_DOUBLE_EQ(a.analysisOrigin[2], 0.0);
+    diEnvMakeCurrent(nullptr);
+    diEnvDelete("Analysis");
 }
 
 TEST(DispPubVars, AppInitKeepsConstructorSettingsAndExistingScratch)

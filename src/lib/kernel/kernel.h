@@ -61,7 +61,8 @@ struct TargetDeleters {
     void (*depthTarget)(YK::OSR::RTDepth*) = nullptr;
     void (*layerSet)(YK::OSR::RenderLayerSet*) = nullptr;
 };
-TargetDeleters& targetDeleters();
+// Exported so that a test host can stand in for the render-target module.
+MORVEL_DISP_API TargetDeleters& targetDeleters();
 
 // Core-allocator blocks; null when the allocator fails.
 void* allocBytes(size_t size);
