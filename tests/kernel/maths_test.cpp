@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "kernel/kernel.h"
+#include <morvel/disp/globals.h>
 #include "support/errlog.h"
 
 namespace {
@@ -389,7 +389,7 @@ TEST(Maths2d, DistanceFromInfiniteLine) {
     }
 }
 
-TEST(Maths2d, PointByRatio) {
+TEST(MathsVector, PointByRatio) {
     const float a[3] = {1, 2, 3}, b[3] = {3, 2, 3};
     float out[3];
     EXPECT_EQ(diPntByRatio(a, b, 0.25, out), 0);

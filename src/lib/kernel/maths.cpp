@@ -8,8 +8,7 @@
 #include <cmath>
 
 #include <morvel/core.h>
-
-#include "kernel.h"
+#include <morvel/disp/globals.h>
 
 namespace {
 
