@@ -5,9 +5,17 @@
 #include <cstring>
 #include <limits>
 
+namespace {
+
+// No object may be larger than PTRDIFF_MAX; glibc refuses such requests too,
+// but some allocators (the sanitizers') abort instead of answering null.
+bool tooLarge(size_t size) { return size > static_cast<size_t>(PTRDIFF_MAX); }
+
+} // namespace
+
 int TqMemAlloc(size_t size, void** pointer)
 {
-    if (!pointer)
+    if (!pointer || tooLarge(size))
         return 1;
     // A zero-size request still gives a block of its own, so that a null
     // pointer always means "nothing allocated".
@@ -20,7 +28,7 @@ int TqMemAlloc(size_t size, void** pointer)
 
 int TqMemResize(size_t size, void** pointer)
 {
-    if (!pointer)
+    if (!pointer || tooLarge(size))
         return 1;
     void* block = std::realloc(*pointer, size ? size : 1);
     if (!block)
