@@ -107,3 +107,24 @@ MORVEL_PLATFORM_API int PlScreenDpi();
 MORVEL_PLATFORM_API void PlDebugOut(const char* text);
 // Why the last failing call of this layer failed; "" when none has.
 MORVEL_PLATFORM_API const char* PlLastError();
+
+// --- Video controllers -------------------------------------------------------
+
+// One graphics adapter as far as this machine tells it. A property that
+// cannot be found has its has* flag 0 and its value empty or 0.
+struct PlVideoController {
+    char name[256];
+    char driverDate[32]; // month-day-year
+    char driverVersion[128];
+    int memoryMB;
+    int bitsPerPixel;
+    int horizontalRes;
+    int verticalRes;
+    unsigned char hasName, hasDriverDate, hasDriverVersion, hasMemory, hasBits, hasHorizontal, hasVertical;
+};
+
+// The adapters under /sys/class/drm; without any, the one behind the
+// current GL context (else the headless EGL display), described from its
+// GL and EGL strings. Writes at most `capacity` records and their number in
+// *count. Non-zero when no adapter can be described at all.
+MORVEL_PLATFORM_API int PlVideoControllers(PlVideoController* out, int capacity, int* count);

@@ -1,0 +1,176 @@
+// The GL device's life cycle: adopting the host's GL context (or a
+// temporary one) at start-up, its initial state, the context a host without
+// one gets from diContextInit, and the frees of the shut-down.
+
+#include <morvel/core.h>
+#include <morvel/disp/gldev.h>
+#include <morvel/disp/glmodes.h>
+#include <morvel/gl.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <new>
+
+int32_t TgOpenGLdriver = 2;
+
+HDC glDeviceDc = nullptr;
+HGLRC glCurrentContext = nullptr;
+uint8_t* glSavedPixels = nullptr;
+uint8_t glZState = 0;
+uint8_t glDblBufferOn = 0;
+uint8_t glDrawingFront = 1;
+uint8_t glLogicOpSupport = 0;
+uint8_t glBackFaces = 0;
+uint8_t glBufferRegionOn = 0;
+int32_t glReadDrawCost = 0;
+int32_t glCopyCost = 1;
+uint8_t viewMatrixLoaded = 0;
+
+namespace {
+
+// The library's pixel format: 24 colour, 24 depth and at least one stencil bit.
+constexpr PlPixelFormat kPixelFormat{24, 0, 24, 1};
+
+enum DummyStatus { kDummyOk = 0, kDummyContext = 5 };
+
+DummyContext* gDummy = nullptr;
+// The one context diContextInit made: the only one diContextRelease may delete.
+HGLRC gInitContext = nullptr;
+
+}  // namespace
+
+HDC* dummyContextCreate()
+{
+    // One record at a time: a set-up left over from a failed start-up goes first.
+    dummyContextDestroy();
+    gDummy = new (std::nothrow) DummyContext{};
+    if (!gDummy)
+        return nullptr;
+    gDummy->prevDc = PlGlCurrentDc();
+    gDummy->prevRc = PlGlCurrentContext();
+    if (PlTempContextCreate(&gDummy->dc, &gDummy->rc) != 0) {
+        // The platform layer undoes a partial set-up itself; nothing is held.
+        delete gDummy;
+        gDummy = nullptr;
+        return nullptr;
+    }
+    gDummy->status = kDummyOk;
+    glDeviceDc = gDummy->dc;
+    return &glDeviceDc;
+}
+
+void dummyContextDestroy()
+{
+    if (!gDummy)
+        return;
+    // Makes the pair that was current before current again, when both still live.
+    PlTempContextDelete(gDummy->dc, gDummy->rc);
+    glDeviceDc = nullptr;
+    delete gDummy;
+    gDummy = nullptr;
+}
+
+int glInitialState()
+{
+    glMatrixMode(GL_MODELVIEW);
+    YkGLClearDepth(1.0);
+    YkGLDepthFunc(GL_LEQUAL);
+    const GLfloat ambient[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    glLightModelfv(GL_LIGHT_MODEL_AMBIENT, ambient);
+    YkGLCullFace(0);
+    YkGLLightModel2Side(1);
+    diMultiSample(1);
+    YkGLBlendFuncTrans();
+    glReadBuffer(GL_BACK);
+    YkGLDither(0);
+    glRasterPos2i(0, 0);
+    YkGLDither(1);
+    glDrawBuffer(GL_BACK);
+    return 0;
+}
+
+int glContextBind()
+{
+    viewMatrixLoaded = 0;
+    glDrawingFront = 1;
+    glCurrentContext = PlGlCurrentContext();
+    glReadDrawCost = 0;
+    glCopyCost = 1;
+    // Without a current context every GL call below would have nothing to
+    // answer it: the start-up goes on unidentified.
+    if (!glCurrentContext)
+        return 1;
+    glInitialState();
+    if (glIdentify() != 0)
+        return 1;
+    return diTxtrCtxSet(glCurrentContext, 1) != 0 ? 1 : 0;
+}
+
+int glStartupSetup(HDC* holder, int width, int height)
+{
+    glZState = 0;
+    glDblBufferOn = 0;
+    glLogicOpSupport = 0;
+    glBackFaces = 0;
+    glBufferRegionOn = 0;
+    glDeviceDc = holder ? *holder : nullptr;
+    TgOpenGLdriver = 2;
+
+    if (width < 0 || height < 0)
+        return 1;
+    // A second start-up without a shut-down between would leak the first buffer.
+    TqMemFree(reinterpret_cast<void**>(&glSavedPixels));
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4u;
+    if (TqMemAlloc(bytes, reinterpret_cast<void**>(&glSavedPixels)) != 0) {
+        glSavedPixels = nullptr;
+        return 1;
+    }
+
+    glContextBind();
+    if (glCurrentContext)
+        PlSwapInterval(0);  // no wait for the vertical retrace
+    return 0;
+}
+
+int glShutdownFree()
+{
+    TqMemFree(reinterpret_cast<void**>(&glSavedPixels));
+    TqMemFree(reinterpret_cast<void**>(&TgGLVendor));
+    TqMemFree(reinterpret_cast<void**>(&TgGLRenderer));
+    TqMemFree(reinterpret_cast<void**>(&TgGLVersion));
+    TqMemFree(reinterpret_cast<void**>(&TgGLExtensions));
+    return 0;
+}
+
+int diContextInit(HDC* holder)
+{
+    if (!holder || !*holder)
+        return 1;
+    HDC dc = *holder;
+    // A failed choice (0) is left for the setting to refuse.
+    const int format = PlDcChoosePixelFormat(dc, &kPixelFormat);
+    if (PlDcSetPixelFormat(dc, format) != 0)
+        return 1;
+    HGLRC rc = PlGlCreateContext(dc, nullptr);
+    if (!rc)
+        return 1;
+    if (PlGlMakeCurrent(dc, rc) != 0) {
+        PlGlDeleteContext(rc);
+        return 1;
+    }
+    glCurrentContext = rc;
+    gInitContext = rc;
+    return 0;
+}
+
+int diContextRelease()
+{
+    // Only the library's own context: one adopted from the host stays the host's.
+    if (gInitContext)
+        PlGlDeleteContext(gInitContext);
+    gInitContext = nullptr;
+    return 0;
+}
+
+int diContextReset() { return 0; }
