@@ -1,0 +1,213 @@
+#include <morvel/core.h>
+#include <morvel/disp/callbacks.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/dispatch.h>
+#include <morvel/disp/env.h>
+#include <morvel/disp/globals.h>
+#include <morvel/disp/output_modules.h>
+#include <morvel/disp/startup.h>
+#include <morvel/disp/vars.h>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "errlog.h"
+#include "kernel/startup_internal.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// An application home in the working directory: the real supp/ with one
+// file taken out. Set before the first core call that reads the home.
+void useHomeWithout(const char* missing)
+{
+    fs::path home = fs::current_path() / "home";
+    fs::create_directories(home);
+    fs::copy(fs::path(MORVEL_TEST_DATA_DIR) / "supp", home / "supp", fs::copy_options::recursive);
+    if (missing)
+        ASSERT_TRUE(fs::remove(home / "supp" / missing)) << missing;
+    setenv("MORVEL_HOME", home.c_str(), 1);
+}
+
+TEST(StartUp, StartsWithTheHomeInPlace)
+{
+    morvel::test::ErrLogCapture log;
+    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    EXPECT_GT(TqDispErrID(), 0);
+    EXPECT_GT(TqDispMsgID(), 0);
+    EXPECT_GT(TqGlErrID(), 0);
+    EXPECT_GE(TqImgErrID(), 0);
+
+    // The default environment holds the screen in the 3D space, and the
+    // host tables their defaults.
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    EXPECT_EQ(pub.curDevice, DISP_DEV_SCREEN);
+    EXPECT_EQ(pub.devMode, DISP_DEV_SCREEN);
+    EXPECT_EQ(pub.primSpace, DISP_SPACE_3D);
+    EXPECT_EQ(pub.primTable.facetSet3, doFacetSet3);
+    ASSERT_NE(TgDspPtrs.useDefaultSheet, nullptr);
+    EXPECT_FALSE(log.has("Disp.ALERT", 178));
+}
+
+TEST(StartUp, DocumentsCopyTheScreenTablesOfTheStartUp)
+{
+    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    const DispDevTable screen = YkDispPubVars::get(nullptr).devTable;
+    diEnvCreate("Part1");
+    diEnvMakeCurrent("Part1");
+    YkDispPubVars& doc = YkDispPubVars::get(nullptr);
+    EXPECT_EQ(std::memcmp(&doc.devTable, &screen, sizeof screen), 0);
+    EXPECT_EQ(doc.primTable.line3, doLine3);
+    diEnvMakeCurrent(nullptr);
+    diEnvDelete("Part1");
+}
+
+struct MissingFile {
+    const char* name;
+    int result;
+};
+
+class StartUpWithout : public ::testing::TestWithParam<MissingFile> {};
+
+// Catalogues and the sheet file are needed; markers and line styles are not.
+TEST_P(StartUpWithout, EndsAsTheMissingFileDecides)
+{
+    useHomeWithout(GetParam().name);
+    EXPECT_EQ(TqDispInit(0, nullptr), GetParam().result);
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, StartUpWithout,
+                         ::testing::Values(MissingFile{"Disp.ALERT", 1}, MissingFile{"Disp.MSG", 1},
+                                           MissingFile{"Eps.MSG", 1}, MissingFile{"Img.ALERT", 1},
+                                           MissingFile{"Gl.MSG", 1}, MissingFile{"Glw.ALERT", 1},
+                                           MissingFile{"DEF_SHEET", 1}, MissingFile{"DEF_MARKER", 0},
+                                           MissingFile{"DEF_STYLE", 0}));
+
+TEST(StartUp, MissingSheetFileIsLoggedAndTheScreenIsNotSelected)
+{
+    useHomeWithout("DEF_SHEET");
+    morvel::test::ErrLogCapture log;
+    EXPECT_EQ(TqDispInit(0, nullptr), 1);
+    EXPECT_TRUE(log.has("Disp.ALERT", 178));
+    EXPECT_EQ(YkDispPubVars::get(nullptr).curDevice, -1);
+}
+
+TEST(StartUp, MissingHpglAlertLeavesTheLaterModulesUnstarted)
+{
+    useHomeWithout("Hpgl.ALERT");
+    EXPECT_EQ(TqDispInit(0, nullptr), 1);
+    EXPECT_GT(TqDispErrID(), 0);  // loaded before the modules
+    EXPECT_EQ(TqImgErrID(), -1);
+    EXPECT_EQ(TqGlErrID(), 0);
+    EXPECT_EQ(TgDspPtrs.query, nullptr);  // the display globals were not reached
+    EXPECT_EQ(YkDispPubVars::get(nullptr).curDevice, -1);
+}
+
+// TQGL_STOP must not hold a start-up whose input is no terminal: here an
+// open pipe that never delivers. The alarm ends the process if it hangs.
+TEST(StartUp, StopRequestWithoutTerminalDoesNotWait)
+{
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    ASSERT_GE(dup2(fds[0], STDIN_FILENO), 0);
+    setenv("TQGL_STOP", "1", 1);
+    alarm(20);
+    EXPECT_EQ(TqDispInit(0, nullptr), 0);
+    alarm(0);
+    unsetenv("TQGL_STOP");
+}
+
+std::vector<std::string> exitCalls;
+int exitOk(const char* name)
+{
+    exitCalls.push_back(name);
+    return 0;
+}
+int imgOk() { return exitOk("Img"); }
+int emfOk() { return exitOk("Emf"); }
+int emfFails()
+{
+    exitOk("Emf");
+    return 1;
+}
+int pclOk() { return exitOk("Pcl"); }
+int epsOk() { return exitOk("Eps"); }
+int hpglOk() { return exitOk("Hpgl"); }
+
+class ShutDown : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(TqDispInit(0, nullptr), 0);
+        size_t count = 0;
+        exits = kernel::outputModuleExits(&count);
+        ASSERT_EQ(count, 5u);
+        int (*recorders[5])() = {imgOk, emfOk, pclOk, epsOk, hpglOk};
+        for (size_t i = 0; i < count; ++i) {
+            saved[i] = exits[i].exit;
+            exits[i].exit = recorders[i];
+        }
+        exitCalls.clear();
+    }
+    void TearDown() override
+    {
+        for (size_t i = 0; i < 5; ++i)
+            exits[i].exit = saved[i];
+    }
+    kernel::ModuleExit* exits = nullptr;
+    int (*saved[5])() = {};
+};
+
+TEST_F(ShutDown, EndsTheModulesInReverseOrder)
+{
+    EXPECT_EQ(TqDispExit(), 0);
+    EXPECT_EQ(exitCalls, (std::vector<std::string>{"Img", "Emf", "Pcl", "Eps", "Hpgl"}));
+}
+
+TEST_F(ShutDown, StopsAtTheFirstModuleThatFails)
+{
+    exits[1].exit = emfFails;
+    EXPECT_EQ(TqDispExit(), 1);
+    EXPECT_EQ(exitCalls, (std::vector<std::string>{"Img", "Emf"}));
+}
+
+TEST(StartUp, StartsAgainAfterShutDown)
+{
+    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TqDispExit(), 0);
+    EXPECT_EQ(TqDispInit(0, nullptr), 0);
+    EXPECT_EQ(TqDispExit(), 0);
+}
+
+TEST(StartUp, GlobalRepeatRestoresStartValuesNotConfiguredOnes)
+{
+    TqConfigSet("Tq.VisMaterialDisp", "no");
+    TqConfigSet("Tq.VisDropShadowDisp", "yes");
+    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TgVisualEnv[1], 0);
+    ASSERT_EQ(TgVisualEnv[13], 1);
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    pub.repeatCleared = 5;
+    pub.repeatTrailing[2] = 7;
+
+    EXPECT_EQ(TqDispGlobalRepeat(), 0);
+    EXPECT_EQ(TgVisualEnv[1], 1);
+    EXPECT_EQ(TgVisualEnv[13], 0);
+    EXPECT_EQ(TgVisualEnv[16], 2);
+    int32_t at24 = 0;
+    std::memcpy(&at24, &TgVisualEnv[24], sizeof at24);
+    EXPECT_EQ(at24, 1);
+    EXPECT_EQ(TgVisualDbgEnv[11], 1);
+    EXPECT_EQ(pub.repeatCleared, 0);
+    EXPECT_EQ(pub.repeatTrailing[2], 0);
+}
+
+}  // namespace
