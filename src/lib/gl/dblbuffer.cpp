@@ -9,7 +9,6 @@
 #include <morvel/disp/globals.h>
 #include <morvel/disp/lights.h>
 #include <morvel/disp/redraw.h>
-#include <morvel/disp/screen.h>
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 #include <morvel/platform.h>
@@ -115,10 +114,11 @@ void clearWindow()
         clear(TgColorEnv.gradient, TgColorEnv.background, &TgColorEnv.cornerSW, 1);
 }
 
+// Pixel copies address window pixels through glWindowPos, which bypasses
+// the view's matrices and viewport: nothing has to be mapped or put back.
 void readWindow(int width, int height)
 {
     pixelOpBegin(1);
-    ddSetPixelMapping(0, 0);
     if (savedPixelsFor(width, height))
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, glSavedPixels);
     pixelOpEnd();
@@ -147,8 +147,7 @@ void dblBufferSelect(int on)
             clearWindow();
             glFlush();
             pixelOpBegin(1);
-            ddSetPixelMapping(0, 0);
-            glRasterPos2i(0, 0);
+            glWindowPos2i(0, 0);
             if (glDblBufferOn) {
                 glDrawBuffer(GL_FRONT_AND_BACK);
                 drawSaved(width, height);
@@ -182,8 +181,7 @@ void dblBufferSelect(int on)
         }
         if (copied) {
             pixelOpBegin(1);
-            ddSetPixelMapping(0, 0);
-            glRasterPos2i(0, 0);
+            glWindowPos2i(0, 0);
             drawSaved(width, height);
             pixelOpEnd();
         }
@@ -303,14 +301,6 @@ void echoCopyToFront(const float* rect)
     }
 
     pixelOpBegin(1);
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    glMatrixMode(GL_MODELVIEW);
-    glPushMatrix();
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    ddSetPixelMapping(0, 0);
-
     int width = 0, height = 0;
     windowSize(&width, &height);
     int x = 0, y = 0, w = width, h = height;
@@ -322,7 +312,7 @@ void echoCopyToFront(const float* rect)
         h = static_cast<int>(rect[3] - rect[2] + 1);
     }
     if (w > 0 && h > 0) {
-        glRasterPos2i(x, y);
+        glWindowPos2i(x, y);
         if (glReadDrawCost >= glCopyCost && savedPixelsFor(w, h)) {
             glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, glSavedPixels);
             glDrawPixels(w, h, GL_RGBA, GL_UNSIGNED_BYTE, glSavedPixels);
@@ -331,11 +321,6 @@ void echoCopyToFront(const float* rect)
         }
     }
 
-    YkGLViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
-    glPopMatrix();
     pixelOpEnd();
 }
 
