@@ -3,6 +3,7 @@
 // one gets from diContextInit, and the frees of the shut-down.
 
 #include <morvel/core.h>
+#include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/glmodes.h>
 #include <morvel/gl.h>
@@ -140,6 +141,7 @@ int glShutdownFree()
     TqMemFree(reinterpret_cast<void**>(&TgGLRenderer));
     TqMemFree(reinterpret_cast<void**>(&TgGLVersion));
     TqMemFree(reinterpret_cast<void**>(&TgGLExtensions));
+    dblBufferFree();
     return 0;
 }
 
