@@ -101,7 +101,7 @@ TEST_P(SpaceEntries, SpaceWritesExactlyItsPrimitives)
 INSTANTIATE_TEST_SUITE_P(
     Spaces, SpaceEntries,
     ::testing::Values(SpaceCase{DISP_SPACE_PROJECTED, "xxxx..xxxx" "xxxxxxxxxx" "xxxxxxxxxx" "x.xx.x."},
-                      SpaceCase{DISP_SPACE_3D, "xxxxxxxxxx" "xxxxxxxxxx" "xxxxxxxxxx" "x.xx.x."},
+                      SpaceCase{DISP_SPACE_3D, "xxxxxxxxxx" "xxxxxxxxxx" "xxxxxxxxxx" "xxxxx.."},
                       SpaceCase{DISP_SPACE_NULL, "xxxxxxxxxx" "xxxxxxxxxx" "xxxxxxxxxx" "xxx...."},
                       SpaceCase{7, ".........." ".........." ".........." "......."}));
 

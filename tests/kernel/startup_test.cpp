@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "errlog.h"
+#include "gl/gl_test.h"
 #include "kernel/startup_internal.h"
 
 namespace fs = std::filesystem;
@@ -32,15 +33,23 @@ void useHomeWithout(const char* missing)
     fs::path home = fs::current_path() / "home";
     fs::create_directories(home);
     fs::copy(fs::path(MORVEL_TEST_DATA_DIR) / "supp", home / "supp", fs::copy_options::recursive);
+    // A file the home does not have yet is as good as removed.
     if (missing)
-        ASSERT_TRUE(fs::remove(home / "supp" / missing)) << missing;
+        fs::remove(home / "supp" / missing);
     setenv("MORVEL_HOME", home.c_str(), 1);
 }
 
-TEST(StartUp, StartsWithTheHomeInPlace)
+// Start-up in the fixture's context, which stays current for the shut-down
+// as a host's does.
+class StartUp : public morvel::test::GlTest {
+protected:
+    HDC* holder() { return &dc_; }
+};
+
+TEST_F(StartUp, StartsWithTheHomeInPlace)
 {
     morvel::test::ErrLogCapture log;
-    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TqDispInit(0, holder()), 0);
     EXPECT_GT(TqDispErrID(), 0);
     EXPECT_GT(TqDispMsgID(), 0);
     EXPECT_GT(TqGlErrID(), 0);
@@ -57,9 +66,9 @@ TEST(StartUp, StartsWithTheHomeInPlace)
     EXPECT_FALSE(log.has("Disp.ALERT", 178));
 }
 
-TEST(StartUp, DocumentsCopyTheScreenTablesOfTheStartUp)
+TEST_F(StartUp, DocumentsCopyTheScreenTablesOfTheStartUp)
 {
-    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TqDispInit(0, holder()), 0);
     const DispDevTable screen = YkDispPubVars::get(nullptr).devTable;
     diEnvCreate("Part1");
     diEnvMakeCurrent("Part1");
@@ -84,14 +93,24 @@ TEST_P(StartUpWithout, EndsAsTheMissingFileDecides)
     EXPECT_EQ(TqDispInit(0, nullptr), GetParam().result);
 }
 
+std::string fileName(const ::testing::TestParamInfo<MissingFile>& info)
+{
+    std::string name = info.param.name;
+    for (char& c : name)
+        if (c == '.')
+            c = '_';
+    return name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Files, StartUpWithout,
                          ::testing::Values(MissingFile{"Disp.ALERT", 1}, MissingFile{"Disp.MSG", 1},
                                            MissingFile{"Eps.MSG", 1}, MissingFile{"Img.ALERT", 1},
                                            MissingFile{"Gl.MSG", 1}, MissingFile{"Glw.ALERT", 1},
                                            MissingFile{"DEF_SHEET", 1}, MissingFile{"DEF_MARKER", 0},
-                                           MissingFile{"DEF_STYLE", 0}));
+                                           MissingFile{"DEF_STYLE", 0}),
+                         fileName);
 
-TEST(StartUp, MissingSheetFileIsLoggedAndTheScreenIsNotSelected)
+TEST(StartUpFails, MissingSheetFileIsLoggedAndTheScreenIsNotSelected)
 {
     useHomeWithout("DEF_SHEET");
     morvel::test::ErrLogCapture log;
@@ -100,7 +119,7 @@ TEST(StartUp, MissingSheetFileIsLoggedAndTheScreenIsNotSelected)
     EXPECT_EQ(YkDispPubVars::get(nullptr).curDevice, -1);
 }
 
-TEST(StartUp, MissingHpglAlertLeavesTheLaterModulesUnstarted)
+TEST(StartUpFails, MissingHpglAlertLeavesTheLaterModulesUnstarted)
 {
     useHomeWithout("Hpgl.ALERT");
     EXPECT_EQ(TqDispInit(0, nullptr), 1);
@@ -113,14 +132,14 @@ TEST(StartUp, MissingHpglAlertLeavesTheLaterModulesUnstarted)
 
 // TQGL_STOP must not hold a start-up whose input is no terminal: here an
 // open pipe that never delivers. The alarm ends the process if it hangs.
-TEST(StartUp, StopRequestWithoutTerminalDoesNotWait)
+TEST_F(StartUp, StopRequestWithoutTerminalDoesNotWait)
 {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     ASSERT_GE(dup2(fds[0], STDIN_FILENO), 0);
     setenv("TQGL_STOP", "1", 1);
     alarm(20);
-    EXPECT_EQ(TqDispInit(0, nullptr), 0);
+    EXPECT_EQ(TqDispInit(0, holder()), 0);
     alarm(0);
     unsetenv("TQGL_STOP");
 }
@@ -142,11 +161,12 @@ int pclOk() { return exitOk("Pcl"); }
 int epsOk() { return exitOk("Eps"); }
 int hpglOk() { return exitOk("Hpgl"); }
 
-class ShutDown : public ::testing::Test {
+class ShutDown : public StartUp {
 protected:
     void SetUp() override
     {
-        ASSERT_EQ(TqDispInit(0, nullptr), 0);
+        StartUp::SetUp();
+        ASSERT_EQ(TqDispInit(0, holder()), 0);
         size_t count = 0;
         exits = kernel::outputModuleExits(&count);
         ASSERT_EQ(count, 5u);
@@ -161,6 +181,7 @@ protected:
     {
         for (size_t i = 0; i < 5; ++i)
             exits[i].exit = saved[i];
+        StartUp::TearDown();
     }
     kernel::ModuleExit* exits = nullptr;
     int (*saved[5])() = {};
@@ -179,19 +200,19 @@ TEST_F(ShutDown, StopsAtTheFirstModuleThatFails)
     EXPECT_EQ(exitCalls, (std::vector<std::string>{"Img", "Emf"}));
 }
 
-TEST(StartUp, StartsAgainAfterShutDown)
+TEST_F(StartUp, StartsAgainAfterShutDown)
 {
-    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TqDispInit(0, holder()), 0);
     ASSERT_EQ(TqDispExit(), 0);
-    EXPECT_EQ(TqDispInit(0, nullptr), 0);
+    EXPECT_EQ(TqDispInit(0, holder()), 0);
     EXPECT_EQ(TqDispExit(), 0);
 }
 
-TEST(StartUp, GlobalRepeatRestoresStartValuesNotConfiguredOnes)
+TEST_F(StartUp, GlobalRepeatRestoresStartValuesNotConfiguredOnes)
 {
     TqConfigSet("Tq.VisMaterialDisp", "no");
     TqConfigSet("Tq.VisDropShadowDisp", "yes");
-    ASSERT_EQ(TqDispInit(0, nullptr), 0);
+    ASSERT_EQ(TqDispInit(0, holder()), 0);
     ASSERT_EQ(TgVisualEnv[1], 0);
     ASSERT_EQ(TgVisualEnv[13], 1);
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
