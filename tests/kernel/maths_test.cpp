@@ -1,6 +1,6 @@
 // Vector and matrix maths: identity-flag rules, products that write over an
 // operand, comparisons of opposite sense, transforms, distances, the 2D pick
-// tests and the zero-length alert.
+// tests, the zero-length alert and projections through a view.
 #include <morvel/disp/maths.h>
 
 #include <gtest/gtest.h>
@@ -9,11 +9,14 @@
 #include <cstring>
 
 #include <morvel/disp/globals.h>
+#include <morvel/disp/vars.h>
+#include <morvel/disp/views.h>
 #include "support/errlog.h"
 
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kAlertViewIndex = 102;
 constexpr int kAlertZeroVector = 152;
 
 _Dmatrix3 mat(const double (&rows)[12], uint8_t flag = 0) {
@@ -451,3 +454,92 @@ TEST(Maths2d, HorizontalRayCrossing) {
 }
 
 }  // namespace
+
+// ---- Projection through a view ----------------------------------------------------
+// On the initial view (identity frame, 400 x 400, 2 pixels a unit) device
+// (300, 100) lies over world (50, 50, 0).
+
+TEST(MathsProjection, OntoPlaneAlongParallelSightLine) {
+    const float dev[2] = {300, 100};
+    const double c = std::cos(kPi / 4), s = std::sin(kPi / 4);
+    struct Case {
+        const char* name;
+        _Dmatrix3 plane;
+        float want[2];
+    } cases[] = {
+        {"parallel to the view plane", mat({1, 0, 0, 5, 0, 1, 0, 0, 0, 0, 1, -10}), {45, 50}},
+        // Tilted 45 degrees about x: the line meets it at z = 50.
+        {"tilted", mat({1, 0, 0, 0, 0, c, -s, 0, 0, s, c, 0}), {50, static_cast<float>(50 * c + 50 * s)}},
+        {"containing the sight line", mat({1, 0, 0, 0, 0, 0, -1, 0, 0, 1, 0, 0}), {0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        float out[2] = {-99, -99};
+        EXPECT_EQ(diProjPntPln(dev, &k.plane, 0, out), 0);
+        EXPECT_NEAR(out[0], k.want[0], 1e-4);
+        EXPECT_NEAR(out[1], k.want[1], 1e-4);
+    }
+}
+
+TEST(MathsProjection, ThroughAnotherPerspectiveViewAndBack) {
+    // View 1 in perspective with eye 400; view 0 stays active.
+    DspView v{};
+    ASSERT_EQ(diInqVuDef(1, &v), 0);
+    v.perspective = 1;
+    ASSERT_EQ(diSetVuParam(1, &v), 0);
+    ASSERT_EQ(YkDispPubVars::get(nullptr).dspWin->active, 0);
+
+    // The sight line from (50, 50, 0) toward the eye (0, 0, 400) meets
+    // z = -100 at (62.5, 62.5).
+    const float dev[2] = {300, 100};
+    const _Dmatrix3 plane = mat({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, -100});
+    float out[2];
+    EXPECT_EQ(diProjPntPln(dev, &plane, 1, out), 0);
+    EXPECT_NEAR(out[0], 62.5, 1e-3);
+    EXPECT_NEAR(out[1], 62.5, 1e-3);
+
+    const YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    EXPECT_EQ(pub.dspWin->active, 0);
+    EXPECT_EQ(pub.curView, &pub.dspWin->views[0]);
+
+    // The same point through the parallel view 0.
+    EXPECT_EQ(diProjPntPln(dev, &plane, 0, out), 0);
+    EXPECT_NEAR(out[0], 50, 1e-4);
+}
+
+TEST(MathsProjection, OntoSphereNearSideOrMiss) {
+    struct Case {
+        const char* name;
+        float dev[2], centre[3], radius;
+        int rc;
+        double want[3];
+    } cases[] = {
+        {"through the centre", {200, 200}, {0, 0, 0}, 10, 0, {0, 0, 10}},
+        {"near side of a far sphere", {210, 200}, {5, 0, -20}, 13, 0, {5, 0, -7}},
+        {"missed", {300, 100}, {0, 0, 0}, 10, 1, {0, 0, 0}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        double out[3] = {-99, -99, -99};
+        EXPECT_EQ(diProjPntSph(k.dev, k.centre, k.radius, 0, out), k.rc);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], k.want[i], 1e-4) << i;
+    }
+}
+
+TEST(MathsProjection, ViewIndexOutOfRangeRefused) {
+    const float dev[2] = {300, 100}, centre[3] = {50, 50, 0};
+    const _Dmatrix3 plane = mat(kIdentity);
+    for (int view : {-1, 12}) {
+        SCOPED_TRACE(view);
+        morvel::test::ErrLogCapture log;
+        float pln[2] = {-99, -99};
+        double sph[3] = {-99, -99, -99};
+        EXPECT_EQ(diProjPntPln(dev, &plane, view, pln), 1);
+        EXPECT_EQ(diProjPntSph(dev, centre, 10, view, sph), 1);
+        EXPECT_TRUE(log.has(TqDispErrID(), kAlertViewIndex));
+        EXPECT_EQ(pln[0], 0);
+        EXPECT_EQ(pln[1], 0);
+        EXPECT_EQ(sph[2], 0);
+        EXPECT_EQ(YkDispPubVars::get(nullptr).dspWin->active, 0);
+    }
+}

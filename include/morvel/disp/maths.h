@@ -88,3 +88,17 @@ MORVEL_DISP_API int diRotAboutPt(double angle, const float centre[2], int n, con
 // 1 when the ray from p toward +x crosses the segment a-b within tol; a
 // segment flatter than eps never counts. a and b are read, never written.
 MORVEL_DISP_API int diHzIsect(const float p[2], const float a[2], const float b[2], double tol, double eps);
+
+// ---- Projection of a device point through a view ------------------------------
+// The sight line through a real device point of the given view (made active
+// for the call, the previous active view restored): the view's column 2 for
+// a parallel view, toward the eye point for a perspective one. An index
+// outside 0 to 11 logs alert 102 and answers 1 with a zero result.
+
+// The plane's local x and y where the line meets the plane through the
+// matrix's origin normal to its column 2; (0, 0) when the line runs along it.
+MORVEL_DISP_API int diProjPntPln(const float dev[2], const _Dmatrix3* plane, int view, float out[2]);
+// The line's meeting with the sphere nearer the viewer: 0, or 1 and (0, 0, 0)
+// when it misses.
+MORVEL_DISP_API int diProjPntSph(const float dev[2], const float centre[3], float radius, int view,
+                                 double out[3]);

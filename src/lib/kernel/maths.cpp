@@ -8,7 +8,11 @@
 #include <cmath>
 
 #include <morvel/core.h>
+#include <morvel/disp/conversions.h>
 #include <morvel/disp/globals.h>
+#include <morvel/disp/views.h>
+
+#include "views_internal.h"
 
 namespace {
 
@@ -343,4 +347,94 @@ int diHzIsect(const float p[2], const float a[2], const float b[2], double tol, 
     if (std::fabs(k) > 1e11f) return p[0] + ftol <= lo[0] ? 1 : 0;
     const float xc = (p[1] - (lo[1] - k * lo[0])) / k;
     return p[0] + ftol <= xc ? 1 : 0;
+}
+
+// ---- Projection of a device point through a view ------------------------------
+
+namespace {
+
+// Point of the view plane under a real device point of the current view, in
+// world coordinates, and the direction of the sight line through it, toward
+// the viewer.
+void sightLine(const YkDispPubVars& pub, const float dev[2], float p[3], double dir[3]) {
+    diRdevToWld(dev, p);
+    const DspView& view = *pub.curView;
+    const auto& f = view.frame.m;
+    for (int i = 0; i < 3; ++i) dir[i] = f[i][2];
+    if (!view.perspective) return;
+    for (int i = 0; i < 3; ++i) dir[i] = f[i][3] + view.eye * f[i][2] - p[i];
+    const double len = std::sqrt(dir[0] * dir[0] + dir[1] * dir[1] + dir[2] * dir[2]);
+    if (len > kTol)
+        for (int i = 0; i < 3; ++i) dir[i] /= len;
+}
+
+// Runs project with the given view active, then makes the previous active
+// view current again. An index that names no view is refused (alert 102),
+// since the view switch would ignore it and project through the wrong view.
+template <typename Project>
+int throughView(int view, Project project) {
+    YkDispPubVars* pub = kernel::viewBlock();
+    if (!pub || !kernel::viewIndexOk(view)) return 1;
+    const int previous = pub->dspWin->active;
+    if (view != previous) diSetVu(view);
+    const int rc = project(*pub);
+    if (view != previous) diSetVu(previous);
+    return rc;
+}
+
+}  // namespace
+
+int diProjPntPln(const float dev[2], const _Dmatrix3* plane, int view, float out[2]) {
+    out[0] = out[1] = 0;
+    return throughView(view, [&](const YkDispPubVars& pub) {
+        float p[3];
+        double dir[3];
+        sightLine(pub, dev, p, dir);
+        const auto& m = plane->m;
+        double denom = 0, pn = 0, on = 0;
+        for (int i = 0; i < 3; ++i) {
+            denom += dir[i] * m[i][2];
+            pn += p[i] * m[i][2];
+            on += m[i][3] * m[i][2];
+        }
+        // A sight line along the plane meets it nowhere.
+        if (std::fabs(denom) < kTol) return 0;
+        const double s = -(pn - on) / denom;
+        double x = 0, y = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double rel = p[i] + s * dir[i] - m[i][3];
+            x += rel * m[i][0];
+            y += rel * m[i][1];
+        }
+        out[0] = static_cast<float>(x);
+        out[1] = static_cast<float>(y);
+        return 0;
+    });
+}
+
+int diProjPntSph(const float dev[2], const float centre[3], float radius, int view, double out[3]) {
+    out[0] = out[1] = out[2] = 0;
+    return throughView(view, [&](const YkDispPubVars& pub) {
+        float p[3];
+        double dird[3];
+        sightLine(pub, dev, p, dird);
+        const float dir[3] = {static_cast<float>(dird[0]), static_cast<float>(dird[1]),
+                              static_cast<float>(dird[2])};
+        float qa = 0, qb = 0, cc = 0, pp = 0, pc = 0;
+        for (int i = 0; i < 3; ++i) {
+            qa += dir[i] * dir[i];
+            qb += (p[i] - centre[i]) * dir[i];
+            cc += centre[i] * centre[i];
+            pp += p[i] * p[i];
+            pc += p[i] * centre[i];
+        }
+        qb *= 2;
+        const float qc = cc + pp - 2 * pc - radius * radius;
+        const float disc = qb * qb - 4 * qa * qc;
+        if (!(std::fabs(qa) >= 1e-24f && disc >= 0)) return 1;
+        // The larger root: the sight line points toward the viewer.
+        const float s = (std::sqrt(disc) - qb) / (2 * qa);
+        for (int i = 0; i < 3; ++i) out[i] = p[i] + s * dir[i];
+        return 0;
+    });
 }
