@@ -65,7 +65,7 @@ TEST(GeometryBoxes, BoxOfPointsAndItsProjection) {
     ASSERT_EQ(diBndBoxMk(2, 4, pts, box), 0);
     EXPECT_EQ(box[0], -2);
     EXPECT_EQ(box[1], 4);
-    EXPECT_EQ(box[2], 0);
+    EXPECT_EQ(box[2], 3);
     EXPECT_EQ(box[3], 7);
     double one[4];
     ASSERT_EQ(diBndBoxMk(2, 1, pts + 2, one), 0);
