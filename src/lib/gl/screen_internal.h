@@ -1,0 +1,42 @@
+// What the screen device's files share among themselves.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <morvel/disp/screen.h>
+#include <morvel/disp/types.h>
+
+// Entity shader of the four-corner gradient quad.
+constexpr int kShaderQuad2Gradient = 20;
+
+namespace screen {
+
+// The screen-space quad record that the screen hands to the textured-quad
+// primitive (primTable.textureQuad2), zeroed before use: position in window
+// pixels from the lower left, no rotation, repeat factors only with the
+// repeat flag.
+struct QuadRecord {
+    DwireAt at;
+    float x, y;
+    uint8_t repeat;
+    const char* image;
+    float opacity;
+    double width, height;
+    double rotation;  // degrees
+    double repeatX, repeatY;
+};
+
+// Hands points (x, y, z doubles) to TgDspPtrs.triangulate and draws the
+// triangles it returns as GL_TRIANGLES, calling vertex with each index.
+// 1 when an index lies outside 0 to count - 1: nothing is drawn.
+int drawTriangulated(const double* points, int count, const std::function<void(int)>& vertex);
+
+// The 3D polyline record as one immediate-mode line strip.
+void drawPline3Strip(const DspPline3Rec& rec);
+
+// The gradient quad's shader and its corner colours, in the order the
+// shader takes them.
+void quadShaderOn(int type);
+void quadShaderCorners(_Dcolor c0, _Dcolor c1, _Dcolor c2, _Dcolor c3);
+
+}  // namespace screen

@@ -1,0 +1,436 @@
+// The screen device's wire entries: points, lines, polylines, triangles,
+// convex polygons, echo lines, hierarchical polylines and the screen-space
+// quads, drawn in immediate mode under the matrices of the pipe entries.
+// Device points are mapped back to object space first, except while a pixel
+// mapping is pushed, when integer pixels are used as they stand.
+#include <morvel/disp/screen.h>
+
+#include <morvel/core.h>
+#include <morvel/disp/attributes.h>
+#include <morvel/disp/callbacks.h>
+#include <morvel/disp/conversions.h>
+#include <morvel/disp/dispatch.h>
+#include <morvel/disp/globals.h>
+#include <morvel/disp/level.h>
+#include <morvel/disp/utilities.h>
+#include <morvel/disp/vars.h>
+#include <morvel/gl.h>
+
+#include <epoxy/gl.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gl/screen_internal.h"
+#include "vbo/pline_vbo.h"
+
+namespace {
+
+constexpr int kAlertBadPolygon = 198;
+constexpr int kToolsNestedTooDeep = 71;
+constexpr int kHierMaxDepth = 25;
+constexpr int kFormatFloat = 1;
+
+YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// Keeps face culling off for the lifetime of a fill and gives the previous
+// state back, whichever way the entry leaves.
+class CullingOff {
+public:
+    CullingOff() : previous_(YkGLCullFace(0)) {}
+    ~CullingOff() { YkGLCullFace(previous_); }
+    CullingOff(const CullingOff&) = delete;
+    CullingOff& operator=(const CullingOff&) = delete;
+
+private:
+    int previous_;
+};
+
+void rdevVertex(const float* p)
+{
+    float o[3];
+    diRdevToObj(p, o);
+    glVertex3fv(o);
+}
+
+void planeVertex(const float* p) { glVertex3f(p[0], p[1], 0.0f); }
+
+// Fills one convex loop of n points (x, y floats) through the host's
+// triangulation. 0 drawn, 1 refused.
+int fillConvexLoop(int n, const float* xy, void (*vertex)(const float*))
+{
+    if (n == 3) {
+        glBegin(GL_TRIANGLE_STRIP);
+        for (int i = 0; i < 3; ++i)
+            vertex(xy + 2 * i);
+        glEnd();
+        return 0;
+    }
+    const int cls = diClassifyPolygon2(n, xy);
+    if (cls != DI_POLY_CONVEX_POSITIVE && cls != DI_POLY_CONVEX_NEGATIVE) {
+        TqErrLogNum(TqDispErrID(), kAlertBadPolygon, "", 0);
+        return 1;
+    }
+    std::vector<double> list(size_t(n) * 3);
+    for (int i = 0; i < n; ++i) {
+        list[3 * i] = xy[2 * i];
+        list[3 * i + 1] = xy[2 * i + 1];
+        list[3 * i + 2] = 0.0;
+    }
+    return screen::drawTriangulated(list.data(), n, [&](int k) { vertex(xy + 2 * k); });
+}
+
+int polygonEntry(int loops, const int* loopCounts, const float* xy, void (*vertex)(const float*))
+{
+    CullingOff cull;
+    if (loops != 1 || !loopCounts || !xy) {
+        TqErrLogNum(TqDispErrID(), kAlertBadPolygon, "", 0);
+        return 1;
+    }
+    return fillConvexLoop(loopCounts[0], xy, vertex);
+}
+
+int primitiveEntry(int glMode, int count, const float* xy, void (*vertex)(const float*))
+{
+    if (count <= 0 || !xy)
+        return 0;
+    CullingOff cull;
+    glBegin(GLenum(glMode));
+    for (int i = 0; i < count; ++i)
+        vertex(xy + 2 * i);
+    glEnd();
+    return 0;
+}
+
+// The hierarchical walk. The host's arrays carry no lengths, so only what
+// cannot be an index is caught: negative indices and child runs whose end
+// overflows.
+struct HierWalk {
+    double tolerance;
+    int branching;
+    const DspHierNode* nodes;
+    const DspHierPoint* points;
+    int refused = 0;
+
+    bool pointOk(int index)
+    {
+        if (index >= 0)
+            return true;
+        refused = 1;
+        return false;
+    }
+
+    void vertex(int index)
+    {
+        if (pointOk(index))
+            glVertex3fv(&points[index].x);
+    }
+
+    void walk(int node, int& depth)
+    {
+        ++depth;
+        if (depth > kHierMaxDepth) {
+            TqErrLogNum(TqToolsErrID(), kToolsNestedTooDeep, "", 0);
+            --depth;
+            return;
+        }
+        const DspHierNode& n = nodes[node];
+        const int first = n.firstChild;
+        if (first != -1 && !(tolerance > n.size)) {
+            if (first < 0 || branching < 0 || first > INT32_MAX - branching)
+                refused = 1;
+            else
+                for (int k = 0; k < branching; ++k)
+                    walk(first + k, depth);
+        } else {
+            vertex(n.endPoint);
+        }
+        --depth;
+    }
+};
+
+// Depth of the walk in progress; process-wide like the walk itself.
+int gHierDepth = 0;
+
+}  // namespace
+
+int screen::drawTriangulated(const double* points, int count, const std::function<void(int)>& vertex)
+{
+    int* indices = nullptr;
+    int indexCount = 0;
+    if (!TgDspPtrs.triangulate)
+        return 1;
+    TgDspPtrs.triangulate(points, count, &indices, &indexCount);
+    if (!indices)
+        return 0;
+    // The indices come from the host: every one is checked before any is used.
+    int result = 0;
+    for (int i = 0; i < indexCount; ++i)
+        if (indices[i] < 0 || indices[i] >= count)
+            result = 1;
+    if (result == 0 && indexCount >= 3) {
+        glBegin(GL_TRIANGLES);
+        for (int i = 0; i + 2 < indexCount; i += 3)
+            for (int k = 0; k < 3; ++k)
+                vertex(indices[i + k]);
+        glEnd();
+    }
+    void* block = indices;
+    TqMemFree(&block);
+    return result;
+}
+
+int screenPoints(int count, const float* xy)
+{
+    if (count <= 0 || !xy)
+        return 0;
+    glBegin(GL_POINTS);
+    for (int i = 0; i < count; ++i)
+        planeVertex(xy + 2 * i);
+    glEnd();
+    return 0;
+}
+
+int screenLine(const float* p, const float* q)
+{
+    if (!p || !q)
+        return 0;
+    glBegin(GL_LINES);
+    rdevVertex(p);
+    rdevVertex(q);
+    glEnd();
+    return 0;
+}
+
+int screenPolyline(int count, const float* xy)
+{
+    if (count <= 0 || !xy)
+        return 0;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < count; ++i)
+        rdevVertex(xy + 2 * i);
+    glEnd();
+    return 0;
+}
+
+int screenTriangles(int glMode, int count, const float* xy)
+{
+    return primitiveEntry(glMode, count, xy, rdevVertex);
+}
+
+int screenPolygon(int loops, const int* loopCounts, int, const float* xy)
+{
+    return polygonEntry(loops, loopCounts, xy, rdevVertex);
+}
+
+int screenPoly2(int loops, const int* loopCounts, int, const float* xy)
+{
+    return polygonEntry(loops, loopCounts, xy, planeVertex);
+}
+
+int screenPrim2(int glMode, int count, const float* xy) { return primitiveEntry(glMode, count, xy, planeVertex); }
+
+int screenEchoLine(const int* p, const int* q)
+{
+    if (!p || !q)
+        return 0;
+    const bool pixels = YkDispPriVars::get(nullptr).pixelMapDepth != 0;
+    glBegin(GL_LINES);
+    for (const int* d : {p, q}) {
+        if (pixels) {
+            glVertex3f(float(d[0]), float(d[1]), 0.0f);
+        } else {
+            float o[3];
+            diDevToObj(d, o);
+            glVertex3fv(o);
+        }
+    }
+    glEnd();
+    return 0;
+}
+
+int screenEchoPolyline(int count, const int* xy)
+{
+    if (count <= 0 || !xy)
+        return 0;
+    const bool pixels = YkDispPriVars::get(nullptr).pixelMapDepth != 0;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < count; ++i) {
+        const int* d = xy + 2 * i;
+        if (pixels) {
+            glVertex3i(d[0], d[1], 0);
+        } else {
+            double o[3];
+            diDevToObjDP(d, o);
+            glVertex3dv(o);
+        }
+    }
+    glEnd();
+    return 0;
+}
+
+int screenPoints3(int count, const float* xyz, const float* colors)
+{
+    if (count <= 0 || !xyz)
+        return 0;
+    glBegin(GL_POINTS);
+    for (int i = 0; i < count; ++i) {
+        if (colors) {
+            const float* c = colors + 3 * i;
+            if (i == 0 || std::memcmp(c, c - 3, 3 * sizeof(float)) != 0)
+                YkGLColor(int(c[0]), int(c[1]), int(c[2]));
+        }
+        glVertex3fv(xyz + 3 * i);
+    }
+    glEnd();
+    if (colors)
+        YkGLColor(int(screenColor.r), int(screenColor.g), int(screenColor.b));
+    return 0;
+}
+
+int screenLine2(int, const float* p, const float* q)
+{
+    if (!p || !q)
+        return 0;
+    glBegin(GL_LINES);
+    planeVertex(p);
+    planeVertex(q);
+    glEnd();
+    return 0;
+}
+
+int screenLine3(int, const float* p, const float* q)
+{
+    if (!p || !q)
+        return 0;
+    glBegin(GL_LINES);
+    glVertex3fv(p);
+    glVertex3fv(q);
+    glEnd();
+    return 0;
+}
+
+int screenPline2(int format, int count, const void* points, const void*, const void*)
+{
+    if (count <= 0 || !points)
+        return 0;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < count; ++i) {
+        if (format == kFormatFloat) {
+            const float* p = static_cast<const float*>(points) + 2 * i;
+            glVertex3f(p[0], p[1], 0.0f);
+        } else {
+            const double* p = static_cast<const double*>(points) + 2 * i;
+            glVertex3d(p[0], p[1], 0.0);
+        }
+    }
+    glEnd();
+    return 0;
+}
+
+int screenPline3(int id, void* record)
+{
+    if (!record)
+        return 0;
+    if (TgVBODisp && id >= 1) {
+        diVBOPline_Create(nullptr, id, record);
+        return 0;
+    }
+    screen::drawPline3Strip(*static_cast<const DspPline3Rec*>(record));
+    return 0;
+}
+
+void screen::drawPline3Strip(const DspPline3Rec& rec)
+{
+    if (rec.count <= 0 || !rec.points)
+        return;
+    const bool floats = rec.format == kFormatFloat;
+    glBegin(GL_LINE_STRIP);
+    for (int i = 0; i < rec.count; ++i) {
+        if (floats) {
+            if (rec.colors) {
+                const float* c = static_cast<const float*>(rec.colors) + 3 * i;
+                YkGLColor(c[0], c[1], c[2]);
+            }
+            glVertex3fv(static_cast<const float*>(rec.points) + 3 * i);
+        } else {
+            if (rec.colors) {
+                const double* c = static_cast<const double*>(rec.colors) + 3 * i;
+                YkGLColor(float(c[0]), float(c[1]), float(c[2]));
+            }
+            glVertex3dv(static_cast<const double*>(rec.points) + 3 * i);
+        }
+    }
+    glEnd();
+}
+
+int screenHierPline3(double tolerance, int branching, const float*, const float*, const void* nodes,
+                     const void* points)
+{
+    if (!nodes || !points)
+        return 1;
+    HierWalk w{tolerance, branching, static_cast<const DspHierNode*>(nodes),
+               static_cast<const DspHierPoint*>(points)};
+    glBegin(GL_LINE_STRIP);
+    w.vertex(w.nodes[0].startPoint);
+    w.walk(0, gHierDepth);
+    glEnd();
+    return w.refused;
+}
+
+int screenTextureQuad(const char* image, int, float opacity, int, const float* corner, double width,
+                      double height)
+{
+    if (!corner)
+        return 0;
+    screen::QuadRecord quad{};
+    quad.image = image;
+    quad.opacity = opacity;
+    quad.width = width;
+    // Callers pass the height negated (y grows downward in device space).
+    quad.height = -height;
+    quad.x = corner[0];
+    quad.y = corner[1];
+    return doTextureQuad2(&quad);
+}
+
+int screenColorRect(const void* colorRecord, double r0, double r1, double r2, double r3, int shadow)
+{
+    YkDispPubVars& p = pub();
+    if (TgDisplayLevel < 20 || p.devMode == DISP_DEV_BBOX || !colorRecord || !p.dspWin)
+        return 0;
+    const auto* rec = static_cast<const uint8_t*>(colorRecord);
+    _Dcolor corners[4];
+    for (int k = 0; k < 4; ++k)
+        std::memcpy(&corners[k], rec[1] == 1 ? rec + 5 + 3 * k : rec + 2, sizeof(_Dcolor));
+
+    YkGLDepthTest(0);
+    const float height = float(p.dspWin->height);
+    float d0[2], d1[2];
+    const float s0[3] = {float(r0 + 3), float(r2 - 3), 0.0f};
+    const float s1[3] = {float(r1 + 3), float(r3 - 3), 0.0f};
+    diObjToDev(s0, d0);
+    diObjToDev(s1, d1);
+    screen::QuadRecord quad{};
+    quad.at.width = 1;
+    quad.x = d0[0];
+    quad.y = height - d0[1];
+    quad.opacity = 1.0f;
+    quad.width = d1[0] - d0[0];
+    quad.height = d0[1] - d1[1];
+    if (shadow)
+        p.primTable.textureQuad2(&quad);
+
+    float d[2];
+    const float w[3] = {float(r0), float(r2), 0.0f};
+    diWldToRdev(w, d);
+    quad.x = d[0];
+    quad.y = height - d[1];
+    screen::quadShaderOn(kShaderQuad2Gradient);
+    screen::quadShaderCorners(corners[3], corners[2], corners[0], corners[1]);
+    p.quadShaderHeld = 1;
+    p.primTable.textureQuad2(&quad);
+    p.quadShaderHeld = 0;
+    YkGLDepthTest(1);
+    return 0;
+}

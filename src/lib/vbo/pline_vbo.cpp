@@ -1,0 +1,14 @@
+// Polyline buffers. No buffer is kept yet: the polyline is drawn in
+// immediate mode, so that what the screen hands over appears.
+#include "vbo/pline_vbo.h"
+
+#include <morvel/disp/screen.h>
+
+#include "gl/screen_internal.h"
+
+int diVBOPline_Create(const char*, int, void* record)
+{
+    if (record)
+        screen::drawPline3Strip(*static_cast<const DspPline3Rec*>(record));
+    return 0;
+}
