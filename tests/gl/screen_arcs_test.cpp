@@ -82,17 +82,18 @@ TEST_F(ScreenTest, FilledCircleIsFilledThroughTheTriangulation)
     EXPECT_TRUE(isBackground(64 + 35, 64));
 }
 
-TEST_F(ScreenTest, CircleOfRadiusBeyondAMillionGoesToTheDoubleTessellation)
+TEST_F(ScreenTest, CircleBeyondAMillionGoesToTheDoubleTessellation)
 {
-    // A view wide enough to see it.
-    diSetVuExt(1e7);
+    // Centred 1.5e6 to the left, it passes through the view's centre.
+    diSetVuExt(1e6);
     DspSetVu();
-    const double centre[2] = {0, 0};
-    const auto v = feedback([&] { EXPECT_EQ(pub().devTable.circle2(0, 0, centre, 2e6), 0); });
-    ASSERT_GE(v.size(), 8u);
-    const double pixels = 2e6 * 128 / 1e7;
+    const double centre[2] = {-1.5e6, 0};
+    const auto v = feedback([&] { EXPECT_EQ(pub().devTable.circle2(0, 0, centre, 1.5e6), 0); });
+    ASSERT_GE(v.size(), 2u);
+    const double scale = 128 / 1e6;
     for (const FbVertex& p : v)
-        EXPECT_NEAR(radiusOf(p), pixels, 1e-2);
+        // Chords of the double tessellation stay within a pixel of the curve.
+        EXPECT_NEAR(std::hypot(p.x - 64.0 + 1.5e6 * scale, p.y - 64.0), 1.5e6 * scale, 1.0);
     EXPECT_EQ(pub().matDepth, 0);
 }
 

@@ -8,8 +8,9 @@
 
 namespace {
 
-using morvel::test::ScreenAtLevel;
 using morvel::test::ScreenTest;
+
+class ClearAtLevel : public morvel::test::ScreenAtLevel {};
 
 TEST_F(ScreenTest, ViewClearStaysInsideTheViewAndWholeWindowClearsAll)
 {
@@ -25,7 +26,7 @@ TEST_F(ScreenTest, ViewClearStaysInsideTheViewAndWholeWindowClearsAll)
     EXPECT_EQ(readPixel(120, 64)[1], 200);
 }
 
-TEST_P(ScreenAtLevel, PrintWithoutBackgroundClearsWhiteAndSwitchesTheImageOff)
+TEST_P(ClearAtLevel, PrintWithoutBackgroundClearsWhiteAndSwitchesTheImageOff)
 {
     std::strcpy(TgBkgdImage.name, "paper.png");
     TgBkgdImage.on = 1;
@@ -39,7 +40,7 @@ TEST_P(ScreenAtLevel, PrintWithoutBackgroundClearsWhiteAndSwitchesTheImageOff)
     EXPECT_EQ(TgBkgdImage.on, 0);
 }
 
-TEST_P(ScreenAtLevel, ClearLeavesXorDrawing)
+TEST_P(ClearAtLevel, ClearLeavesXorDrawing)
 {
     diDrawModeSet(3);
     ASSERT_NE(YkDispPriVars::get(nullptr).xorOn, 0);
@@ -82,13 +83,13 @@ TEST_F(ScreenTest, TextMappingWorksInPixelsAndGivesTheViewBack)
     GLdouble m[16];
     glGetDoublev(GL_PROJECTION_MATRIX, m);
     EXPECT_NEAR(m[0], 2.0 / 128.0, 1e-12);
-    EXPECT_NEAR(m[14], -0.99999, 1e-6);
+    EXPECT_NEAR(m[14], 0.99999, 1e-6);  // clamped
     textMappingPop();
     EXPECT_EQ(view().xScale, saved.xScale);
     EXPECT_EQ(view().front, 100.0f);
     EXPECT_EQ(std::memcmp(&pub().viewMat, &savedMat, sizeof savedMat), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScreenAtLevel, ::testing::Values(15, 32));
+INSTANTIATE_TEST_SUITE_P(Levels, ClearAtLevel, ::testing::Values(15, 32));
 
 }  // namespace

@@ -9,8 +9,9 @@
 
 namespace {
 
-using morvel::test::ScreenAtLevel;
 using morvel::test::ScreenTest;
+
+class PipeAtLevel : public morvel::test::ScreenAtLevel {};
 
 std::array<int, 4> glInts(GLenum name)
 {
@@ -127,7 +128,7 @@ TEST_F(ScreenTest, IdentityModellingMatrixSkipsTheReloadUntilTheMatrixChanges)
     EXPECT_EQ(mv[12], 0.0);
 }
 
-TEST_P(ScreenAtLevel, NewPipeSendsPositionedLightsOnlyBelowLevel32)
+TEST_P(PipeAtLevel, NewPipeSendsPositionedLightsOnlyBelowLevel32)
 {
     YkDispPubVars& p = pub();
     p.displayMode = 1;
@@ -144,6 +145,6 @@ TEST_P(ScreenAtLevel, NewPipeSendsPositionedLightsOnlyBelowLevel32)
     EXPECT_EQ(glIsEnabled(GL_LIGHT3) == GL_TRUE, GetParam() < 32);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, ScreenAtLevel, ::testing::Values(15, 32));
+INSTANTIATE_TEST_SUITE_P(Levels, PipeAtLevel, ::testing::Values(15, 32));
 
 }  // namespace
