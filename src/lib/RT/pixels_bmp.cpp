@@ -1,0 +1,67 @@
+// RGBA pixels to a 24-bit BMP: the writer behind the texture dump.
+#include <morvel/disp/image_buffer.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, uint32_t v)
+{
+    b.push_back(static_cast<uint8_t>(v));
+    b.push_back(static_cast<uint8_t>(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& b, uint32_t v)
+{
+    put16(b, v & 0xFFFFu);
+    put16(b, v >> 16);
+}
+
+}  // namespace
+
+int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* fileName)
+{
+    if (width <= 0 || height <= 0 || !rgba || !fileName)
+        return 1;
+    // BMP rows are 4-byte aligned and stored bottom row first, as GL reads.
+    const uint64_t row = (static_cast<uint64_t>(width) * 3u + 3u) & ~uint64_t{3};
+    const uint64_t image = row * static_cast<uint64_t>(height);
+    if (image > 0x7FFFFFFFu - 54u)
+        return 1;
+
+    std::vector<uint8_t> header;
+    header.push_back('B');
+    header.push_back('M');
+    put32(header, static_cast<uint32_t>(54 + image));
+    put32(header, 0);
+    put32(header, 54);
+    put32(header, 40);
+    put32(header, static_cast<uint32_t>(width));
+    put32(header, static_cast<uint32_t>(height));
+    put16(header, 1);
+    put16(header, 24);
+    put32(header, 0);  // no compression
+    put32(header, static_cast<uint32_t>(image));
+    put32(header, 2835);  // 72 dpi
+    put32(header, 2835);
+    put32(header, 0);
+    put32(header, 0);
+
+    std::FILE* file = std::fopen(fileName, "wb");
+    if (!file)
+        return 1;
+    bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
+    std::vector<uint8_t> line(static_cast<size_t>(row), 0);
+    for (int y = 0; ok && y < height; ++y) {
+        const uint8_t* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
+        for (int x = 0; x < width; ++x) {
+            line[static_cast<size_t>(x) * 3u] = src[x * 4 + 2];
+            line[static_cast<size_t>(x) * 3u + 1] = src[x * 4 + 1];
+            line[static_cast<size_t>(x) * 3u + 2] = src[x * 4];
+        }
+        ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    }
+    ok = std::fclose(file) == 0 && ok;
+    return ok ? 0 : 1;
+}

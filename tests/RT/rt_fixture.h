@@ -1,0 +1,67 @@
+// The library started in a headless GL context at display level 32, and a
+// census of the GL objects by name, to show what a target leaves behind.
+#pragma once
+
+#include <gl/gl_test.h>
+
+#include <set>
+#include <morvel/disp/gldev.h>
+#include <morvel/disp/level.h>
+#include <morvel/disp/startup.h>
+#include <morvel/disp/vars.h>
+
+namespace morvel::test {
+
+struct GlObjects {
+    std::set<GLuint> framebuffers, textures, renderbuffers;
+    bool operator==(const GlObjects& o) const
+    {
+        return framebuffers == o.framebuffers && textures == o.textures && renderbuffers == o.renderbuffers;
+    }
+};
+
+inline GlObjects glObjects()
+{
+    GlObjects found;
+    for (GLuint n = 1; n < 512; ++n) {
+        if (glIsFramebuffer(n))
+            found.framebuffers.insert(n);
+        if (glIsTexture(n))
+            found.textures.insert(n);
+        if (glIsRenderbuffer(n))
+            found.renderbuffers.insert(n);
+    }
+    return found;
+}
+
+class RtTest : public GlTest {
+protected:
+    int displayLevelCap() const override { return 32; }
+
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_EQ(TqDispInit(0, &dc_), 0);
+        started_ = true;
+        DspWin* win = pub().dspWin;
+        ASSERT_NE(win, nullptr);
+        win->width = width();
+        win->height = height();
+    }
+
+    void TearDown() override
+    {
+        if (started_)
+            TqDispExit();
+        GlTest::TearDown();
+    }
+
+    static YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+    static YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }
+
+    bool started_ = false;
+};
+
+}  // namespace morvel::test
