@@ -15,7 +15,7 @@ using morvel::test::ErrLogCapture;
 using morvel::test::feedback;
 using morvel::test::ScreenTest;
 
-class WireAtLevel : public morvel::test::ScreenAtLevel {};
+class ScreenWireAtLevel : public morvel::test::ScreenAtLevel {};
 
 constexpr _Dcolor kRed = {255, 0, 0};
 
@@ -33,7 +33,7 @@ int drawRow()
     return YkDispPubVars::get(nullptr).devTable.polyline(4, xy);
 }
 
-TEST_P(WireAtLevel, RedPolylineLightsTheRowsItCrossesAndNoOthers)
+TEST_P(ScreenWireAtLevel, RedPolylineLightsTheRowsItCrossesAndNoOthers)
 {
     for (uint8_t w : {1, 3}) {
         clearView();
@@ -51,7 +51,7 @@ TEST_P(WireAtLevel, RedPolylineLightsTheRowsItCrossesAndNoOthers)
     }
 }
 
-TEST_P(WireAtLevel, XorDrawingTwiceRestoresTheBackground)
+TEST_P(ScreenWireAtLevel, XorDrawingTwiceRestoresTheBackground)
 {
     diDrawModeSet(kDrawXor);
     setWire(kRed, 3);
@@ -62,7 +62,7 @@ TEST_P(WireAtLevel, XorDrawingTwiceRestoresTheBackground)
     EXPECT_EQ(pixelsOf(10, 20, 30).size(), size_t(width() * height()));
 }
 
-TEST_P(WireAtLevel, ConvexQuadrilateralIsFilledThroughTheHostsTriangulation)
+TEST_P(ScreenWireAtLevel, ConvexQuadrilateralIsFilledThroughTheHostsTriangulation)
 {
     setWire(kRed, 1);
     const float quad[] = {30, 30, 90, 30, 100, 90, 20, 90};  // device points, y down
@@ -218,6 +218,6 @@ TEST_F(ScreenTest, PointColoursAreSentOnChangeAndTheAttributeColourComesBack)
     EXPECT_FLOAT_EQ(current[1], 0.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, WireAtLevel, ::testing::Values(15, 32));
+INSTANTIATE_TEST_SUITE_P(Levels, ScreenWireAtLevel, ::testing::Values(15, 32));
 
 }  // namespace
