@@ -174,6 +174,18 @@ TEST_F(Picking, PolygonCountsWhileItIsBeingLogged) {
     EXPECT_EQ(diTestPoint(in), 1);
 }
 
+TEST_F(Picking, PolygonIsDrawnAsAClosedOutline) {
+    morvel::test::RecordingTables rec;
+    pub.flushOn = 0;
+    diPickPolyDraw();
+    EXPECT_TRUE(rec.calls().empty());
+    addPoint(10, 10);
+    addPoint(50, 10);
+    addPoint(30, 40);
+    diPickPolyDraw();
+    EXPECT_EQ(rec.calls(), (std::vector<std::string>{"setAttributes", "line", "line", "line"}));
+}
+
 TEST_F(Picking, PassCallsTheHostWithViewArgumentAndData) {
     morvel::test::RecordingTables rec;
     static int seenView = -1, seenArg = -1;

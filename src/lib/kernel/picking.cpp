@@ -6,6 +6,7 @@
 
 #include <morvel/core.h>
 #include <morvel/disp/config.h>
+#include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/geometry.h>
@@ -229,6 +230,7 @@ void diPickPolyDraw() {
         const float p[2] = {static_cast<float>(a[0]), static_cast<float>(a[1])};
         const float q[2] = {static_cast<float>(b[0]), static_cast<float>(b[1])};
         v.devTable.line(p, q);
+        diFlush();
     }
 }
 
