@@ -1,0 +1,174 @@
+// Vertex buffers: the host's faces and edges uploaded once to GPU buffer
+// objects and drawn from them in every pass of every repaint.
+//
+// Results: _Create 0, or 1 when the buffer manager refuses the buffer or the
+// record is refused; _Add and _LoadData 1 when (name, id) holds no buffer of
+// the family; _Draw 0 when the caller must draw the item another way (or
+// build it again), else 1; _Check 1 when the buffer exists.
+//
+// Stores: named buffers live in the current context group's buffer manager
+// under (name, id); face buffers of negative ids in the context group's
+// resource slot ~id. Every draw answers 0 while TgVBODisp is clear or the
+// bounding-box device is installed, so measuring goes through the primitives.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <morvel/disp/types.h>
+#include <morvel/export.h>
+
+// The host's record of one tessellated face. In run form `indices` holds
+// `count` runs, each a signed length n followed by |n| vertex indices
+// (n > 0 a strip, n < 0 a fan with its centre first); in triangle-set form
+// (the triangle-set primitive) it holds 3 x `count` indices. The buffers
+// read the arrays as floats whatever `precision` says.
+struct _DfaceMesh {
+    DshadeAt attributes;
+    uint8_t precision;     // 1 floats, else doubles (primitive and device paths)
+    int8_t texComponents;  // sign ignored; 0 none
+    int32_t count;
+    int32_t vertexCount;
+    const int32_t* indices;
+    float boxMin[3];
+    float boxMax[3];
+    const float* positions;    // three a vertex
+    const float* normals;      // three a vertex, or null
+    const void* colors;        // three a vertex 0..1, or null (immediate path only)
+    const float* texCoords;    // |texComponents| a vertex
+    const float* curvatures;   // k1, k2 a vertex, or null
+};
+static_assert(sizeof(_DfaceMesh) == 104 && offsetof(_DfaceMesh, precision) == 22 &&
+              offsetof(_DfaceMesh, count) == 24 && offsetof(_DfaceMesh, indices) == 32 &&
+              offsetof(_DfaceMesh, boxMin) == 40 && offsetof(_DfaceMesh, positions) == 64 &&
+              offsetof(_DfaceMesh, colors) == 80 && offsetof(_DfaceMesh, curvatures) == 96);
+
+// The host's record of the edges of shaded triangles: one line strip through
+// the indexed points in index order (reversed by the screen when `reverse`
+// is set). The two bytes after the head are the screen device's; the
+// buffers read floats.
+struct _DtriEdge {
+    DwireAt head;
+    uint8_t precision;  // 1 floats, else doubles (screen device only)
+    uint8_t reverse;
+    int32_t count;      // number of indices
+    const int32_t* indices;
+    float boxMin[3];
+    float boxMax[3];
+    const void* positions;  // three a vertex
+    const void* normals;    // three a vertex, or null
+};
+static_assert(sizeof(_DtriEdge) == 64 && offsetof(_DtriEdge, precision) == 6 &&
+              offsetof(_DtriEdge, reverse) == 7 && offsetof(_DtriEdge, count) == 8 &&
+              offsetof(_DtriEdge, indices) == 16 && offsetof(_DtriEdge, boxMin) == 24 &&
+              offsetof(_DtriEdge, positions) == 48 && offsetof(_DtriEdge, normals) == 56);
+
+// ---- Switches and standard shapes -----------------------------------------------
+
+// Part-face buffers are usable; cleared when collecting a face fails, set
+// again by diVBOClear.
+extern MORVEL_DISP_API int32_t TgVBOPartDisp;
+// Factor on the host's tolerance that an edge set stores.
+extern MORVEL_DISP_API double TgVBOPartEdgeTolFac;
+// Back faces of part faces take the front colour when set, else this colour.
+extern MORVEL_DISP_API int32_t TgVUseFrontColor;
+extern MORVEL_DISP_API _Dcolor TgVBackColor;
+
+// Resource-slot ids of the standard shapes; 0 (no buffer) until diVBOUIInit
+// runs at a buffer level.
+extern MORVEL_DISP_API int32_t TgVBOID_Arrow_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Arrow_DE;
+extern MORVEL_DISP_API int32_t TgVBOID_ArcArrow_DE;
+extern MORVEL_DISP_API int32_t TgVBOID_ArcArrow_DE_NoArrowHead;
+extern MORVEL_DISP_API int32_t TgVBOID_ArcArrow_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_ArrowHead_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_ArcArea_DE;
+extern MORVEL_DISP_API int32_t TgVBOID_CAMTool;
+extern MORVEL_DISP_API int32_t TgVBOID_Block_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Cube_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Line_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Pyramid_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Quad_Standard;
+extern MORVEL_DISP_API int32_t TgVBOID_Sphere_Standard;
+
+// ---- Module functions ---------------------------------------------------------
+
+// After the level decision: the standard-shape ids at the buffer levels.
+MORVEL_DISP_API void diVBOInit();
+MORVEL_DISP_API void diVBOUIInit();
+// Empties the part-face list and the current buffer manager; the drop shadow
+// is made again and TgVBOPartDisp set. Needs the buffers' GL context current.
+MORVEL_DISP_API void diVBOClear();
+MORVEL_DISP_API void diVBOClearFile(const char* name);
+// Shut-down: every buffer of the module, while the context is current.
+MORVEL_DISP_API void diVBOClearAll();
+MORVEL_DISP_API void diVBOClearEcho();
+MORVEL_DISP_API int diVBOPrint();
+
+// ---- Face buffers ---------------------------------------------------------------
+
+// Negative ids, resource slot ~id of the current context group. An occupied
+// slot is drawn and never rebuilt. 0, or 1 for a record whose runs or
+// indices do not fit its vertex count.
+MORVEL_DISP_API int diVBOFace_Create(int id, const _DfaceMesh* face);
+MORVEL_DISP_API int diVBOFace_Draw(int id);
+MORVEL_DISP_API void diVBOFace_Delete(int id);
+// 1 after copying the slot's box into out.
+MORVEL_DISP_API int diVBOFace_Limits(int id, _Dlimit3* out);
+
+// Named face buffers: built, drawn once and stored, replacing a face buffer
+// under (name, id).
+MORVEL_DISP_API int diVBOFaceDB_Create(const char* name, int id, const _DfaceMesh* face);
+// Draws the first buffer under (name, id), whatever its family.
+MORVEL_DISP_API int diVBOFaceDB_Draw(const char* name, int id);
+// Every buffer under (name, id).
+MORVEL_DISP_API void diVBOFaceDB_Delete(const char* name, int id);
+// Per-vertex thickness of the thickness analysis; count below 1 or null
+// values remove it.
+MORVEL_DISP_API void diVBOFaceDB_Add_VtxAtThk(const char* name, int id, int count, const float* values);
+MORVEL_DISP_API void diVBOFaceDB_Remove_VtxAtThk(const char* name, int id);
+
+// ---- B-rep part faces -------------------------------------------------------------
+
+// Collects one face of the part being built into the module-wide part-face
+// list; the first argument is not read. 0, or 1 for a refused record.
+MORVEL_DISP_API int diVBOBrepFace_Add(void* unused, int materialId, int decalId, int decalId2,
+                                      const char* materialName, const _DfaceMesh* face);
+// Uploads the collected faces under (name, id) and empties the list; 1 when
+// nothing was collected or the buffer manager refuses the buffer.
+MORVEL_DISP_API int diVBOBrepFace_Create(const char* name, int id);
+MORVEL_DISP_API int diVBOBrepFace_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOBrepFace_Delete(const char* name, int id);
+MORVEL_DISP_API void diVBOBrepFace_Clear();
+MORVEL_DISP_API void diVBOBrepFace_ClearActive();
+
+// ---- B-rep edges ----------------------------------------------------------------
+
+// An empty edge set; it keeps TgDspPtrs.curveTolerance x TgVBOPartEdgeTolFac.
+MORVEL_DISP_API int diVBOBrepEdge_Create(const char* name, int id);
+// A polyline of n points (x, y, z floats); fewer than 2 points are dropped.
+MORVEL_DISP_API int diVBOBrepEdge_Add(const char* name, int id, const DwireAt* attr, int n,
+                                      const float* points);
+MORVEL_DISP_API int diVBOBrepEdge_LoadData(const char* name, int id);
+// 0 also when the host asks for finer edges than the set was made for.
+MORVEL_DISP_API int diVBOBrepEdge_Draw(const char* name, int id);
+MORVEL_DISP_API int diVBOBrepEdge_OutOfTolerance(const char* name, int id);
+MORVEL_DISP_API int diVBOBrepEdge_Check(const char* name, int id);
+MORVEL_DISP_API void diVBOBrepEdge_Delete(const char* name, int id);
+
+MORVEL_DISP_API int diVBOBrepShEdge_Create(const char* name, int id);
+// 0, or 1 without a set or for a record with a negative index. The record
+// carries no vertex count: its positions must hold every indexed vertex.
+MORVEL_DISP_API int diVBOBrepShEdge_Add(const char* name, int id, int flag, const _DtriEdge* edge);
+MORVEL_DISP_API int diVBOBrepShEdge_LoadData(const char* name, int id);
+MORVEL_DISP_API int diVBOBrepShEdge_Draw(const char* name, int id);
+MORVEL_DISP_API int diVBOBrepShEdge_Check(const char* name, int id);
+MORVEL_DISP_API void diVBOBrepShEdge_Delete(const char* name, int id);
+
+// The part's edges, faces (and the part-face list) and shaded edges.
+MORVEL_DISP_API void diVBOBrep_Delete(const char* name, int id);
+
+// ---- Shaded edges of the triangle-edge entry ----------------------------------
+
+// Draws the triangle-edge record; the screen's triangle-edge entry hands
+// it over for ids of 1 and above.
+MORVEL_DISP_API int diVBOShEdge_Create(const char* name, int id, const _DtriEdge* edge);

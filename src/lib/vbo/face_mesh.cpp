@@ -1,0 +1,169 @@
+// Packing of the host's face records into the GPU form: interleaved
+// vertices, 32-bit triangle indices and a separate texture array.
+#include <morvel/disp/maths.h>
+
+#include "vbo/vbo_internal.h"
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+namespace vbo {
+namespace {
+
+// Calls fn(a, b, c, newest, first) for every triangle in order. In run form
+// `newest` is the vertex the triangle adds to its strip or fan and `first`
+// marks a run's first triangle; a triangle list makes every triangle first.
+template <class Fn>
+void forEachTriangle(const _DfaceMesh& face, MeshForm form, Fn&& fn)
+{
+    const int32_t* idx = face.indices;
+    if (form == MeshForm::Triangles) {
+        for (int t = 0; t < face.count; ++t) {
+            const int32_t* v = idx + 3 * size_t(t);
+            fn(v[0], v[1], v[2], v[2], true);
+        }
+        return;
+    }
+    size_t pos = 0;
+    for (int r = 0; r < face.count; ++r) {
+        const int n = idx[pos];
+        const int m = std::abs(n);
+        const int32_t* v = idx + pos + 1;
+        if (n > 0) {
+            for (int k = 0; k + 2 < m; ++k) {
+                if (k % 2 == 0)
+                    fn(v[k], v[k + 1], v[k + 2], v[k + 2], k == 0);
+                else
+                    fn(v[k + 1], v[k], v[k + 2], v[k + 2], false);
+            }
+        } else {
+            for (int k = 1; k + 1 < m; ++k)
+                fn(v[0], v[k], v[k + 1], v[k + 1], k == 1);
+        }
+        pos += 1 + size_t(m);
+    }
+}
+
+bool indexFits(int32_t i, int vertexCount) { return i >= 0 && i < vertexCount; }
+
+}  // namespace
+
+bool faceMeshValid(const _DfaceMesh& face, MeshForm form)
+{
+    if (face.count < 0 || face.vertexCount < 0)
+        return false;
+    if (face.vertexCount > 0 && !face.positions)
+        return false;
+    if (face.texComponents != 0 && face.vertexCount > 0 && !face.texCoords)
+        return false;
+    if (face.count == 0)
+        return true;
+    if (!face.indices)
+        return false;
+    if (form == MeshForm::Triangles) {
+        if (face.count > INT_MAX / 3)
+            return false;
+        for (size_t i = 0; i < 3 * size_t(face.count); ++i)
+            if (!indexFits(face.indices[i], face.vertexCount))
+                return false;
+        return true;
+    }
+    size_t pos = 0;
+    for (int r = 0; r < face.count; ++r) {
+        const int n = face.indices[pos];
+        if (n == INT_MIN)
+            return false;
+        const int m = std::abs(n);
+        for (int k = 1; k <= m; ++k)
+            if (!indexFits(face.indices[pos + k], face.vertexCount))
+                return false;
+        pos += 1 + size_t(m);
+    }
+    return true;
+}
+
+void faceMeshNormals(const _DfaceMesh& face, MeshForm form, float* normals)
+{
+    const float* p = face.positions;
+    forEachTriangle(face, form, [&](int a, int b, int c, int newest, bool first) {
+        const float* pa = p + 3 * size_t(a);
+        const float* pb = p + 3 * size_t(b);
+        const float* pc = p + 3 * size_t(c);
+        const float u[3] = {pb[0] - pa[0], pb[1] - pa[1], pb[2] - pa[2]};
+        const float w[3] = {pc[0] - pa[0], pc[1] - pa[1], pc[2] - pa[2]};
+        float n[3] = {u[1] * w[2] - u[2] * w[1], u[2] * w[0] - u[0] * w[2], u[0] * w[1] - u[1] * w[0]};
+        diV3NormalizeF(n);
+        auto write = [&](int v) {
+            for (int k = 0; k < 3; ++k) normals[3 * size_t(v) + k] = n[k];
+        };
+        if (first) {
+            write(a);
+            write(b);
+            write(c);
+        } else {
+            write(newest);
+        }
+    });
+}
+
+void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
+                      double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
+                      std::vector<uint32_t>& indices)
+{
+    const size_t n = size_t(face.vertexCount);
+    std::vector<float> facetNormals;
+    const float* normals = face.normals;
+    if (withNormals && !normals) {
+        facetNormals.assign(3 * n, 0.0f);
+        faceMeshNormals(face, form, facetNormals.data());
+        normals = facetNormals.data();
+    }
+    const uint32_t base = uint32_t(vertices.size() / kFaceVertexFloats);
+    vertices.reserve(vertices.size() + n * (3 + (withNormals ? 3 : 0) + (withCurvatures ? 2 : 0)));
+    for (size_t v = 0; v < n; ++v) {
+        const float* p = face.positions + 3 * v;
+        vertices.insert(vertices.end(), p, p + 3);
+        growBox(box, p);
+        if (withNormals)
+            vertices.insert(vertices.end(), normals + 3 * v, normals + 3 * v + 3);
+        if (withCurvatures) {
+            float k1 = 0, k2 = 0;
+            if (face.curvatures) {
+                k1 = face.curvatures[2 * v];
+                k2 = face.curvatures[2 * v + 1];
+                const double k = std::fabs(double(k1 * k2));
+                const double h = std::fabs(double(k1 + k2) * 0.5);
+                if (k > maxK) maxK = k;
+                if (h > maxH) maxH = h;
+            }
+            vertices.push_back(k1);
+            vertices.push_back(k2);
+        }
+    }
+    forEachTriangle(face, form, [&](int a, int b, int c, int, bool) {
+        indices.push_back(base + uint32_t(a));
+        indices.push_back(base + uint32_t(b));
+        indices.push_back(base + uint32_t(c));
+    });
+}
+
+void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices)
+{
+    forEachTriangle(face, form, [&](int a, int b, int c, int, bool) {
+        indices.push_back(uint32_t(a));
+        indices.push_back(uint32_t(b));
+        indices.push_back(uint32_t(c));
+    });
+}
+
+void faceMeshTexcoords(const _DfaceMesh& face, std::vector<float>& texCoords)
+{
+    const int components = std::abs(int(face.texComponents));
+    if (components == 0 || !face.texCoords)
+        return;
+    const size_t floats = size_t(face.vertexCount) * size_t(components);
+    texCoords.insert(texCoords.end(), face.texCoords, face.texCoords + floats);
+}
+
+}  // namespace vbo

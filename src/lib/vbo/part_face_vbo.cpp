@@ -1,0 +1,345 @@
+// B-rep part faces: the faces of one part collected into groups by material,
+// decals, texture layout and face attributes, uploaded one vertex and one
+// index buffer a group, and drawn group by group in every face pass.
+#include <morvel/base.h>
+#include <morvel/disp/callbacks.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/glsl.h>
+#include <morvel/disp/presets.h>
+#include <morvel/disp/redraw.h>
+#include <morvel/disp/shader_uniforms.h>
+#include <morvel/disp/utilities.h>
+
+#include "kernel/kernel.h"
+#include "vbo/vbo_internal.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int32_t TgVUseFrontColor = 0;
+_Dcolor TgVBackColor = {0, 0, 0};
+
+namespace {
+
+// The application function that a highlighted transparent part hands its
+// draw to, and the code it is called with.
+constexpr int kHiliteAppFunction = 230;
+constexpr int kHiliteAppCode = 2;
+constexpr int kHostModeTransToggle = 9;
+constexpr int kHostSubModePreHilite = 50;
+constexpr int kEdgeHighlight = 2;
+constexpr int kAnalysisDisplay = 6;
+constexpr int kShadedEdgesDisplay = 5;
+
+struct FaceGroup {
+    std::vector<float> vertices;
+    std::vector<uint32_t> indices;
+    std::vector<float> texCoords;
+    int materialId = 0, decalId = 0, decalId2 = 0;
+    int texComponents = 0;
+    std::string materialName;
+    DshadeAt attributes{};
+};
+
+// The module-wide part-face list. Plain memory only: no GL object lives
+// here, so its static destruction at exit is harmless.
+struct PartFaceList {
+    std::vector<FaceGroup> groups;
+    _Dlimit3 box{};
+    double maxK = 0, maxH = 0;
+};
+
+PartFaceList& partFaces()
+{
+    static PartFaceList list;
+    return list;
+}
+
+// Bytes 4 to 11 and 13 to 21 of the attributes: the flag byte, the wire
+// style and width and the host's bytes 3 and 12 do not split a group.
+bool sameKeyBytes(const DshadeAt& a, const DshadeAt& b)
+{
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
+}
+
+int hostInt(const int32_t* p) { return p ? *p : 0; }
+
+bool overrideOn() { return hostInt(TgDspPtrs.faceOverrideOn) != 0; }
+
+bool silhouettePass(int pass) { return pass == kPassSilhouettes || pass == kPassSilhouettesHidden; }
+
+bool sectionOn(const YkDispPubVars& v)
+{
+    const DynSectionState* s = v.dynSection.state();
+    return s && s->enabled;
+}
+
+}  // namespace
+
+namespace vbo {
+
+void partFacesClear()
+{
+    PartFaceList& list = partFaces();
+    list.groups.clear();
+    list.groups.shrink_to_fit();
+}
+
+}  // namespace vbo
+
+namespace HbDi {
+
+PartFaceTxtrVBO::PartFaceTxtrVBO(int, const std::vector<int>& comps, const std::vector<std::vector<float>>& coords)
+{
+    if (comps.empty())
+        return;
+    components = comps;
+    buffers.assign(comps.size(), 0);
+    glGenBuffers(GLsizei(buffers.size()), buffers.data());
+    for (size_t i = 0; i < comps.size(); ++i)
+        if (comps[i] != 0 && i < coords.size() && !coords[i].empty())
+            vbo::upload(GL_ARRAY_BUFFER, buffers[i], coords[i].size() * sizeof(float), coords[i].data());
+}
+
+PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(buffers); }
+
+void PartFaceTxtrVBO::bind(int group)
+{
+    if (group < 0 || size_t(group) >= buffers.size() || !buffers[group])
+        return;
+    glBindBuffer(GL_ARRAY_BUFFER, buffers[group]);
+    TgDspSetup.vertexAtText(4 * components[group], components[group]);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+}
+
+PartFaceVBO::PartFaceVBO(int id_) : id(id_)
+{
+    setType(PartFace);
+    diDispLimitsInit(&box);
+    PartFaceList& list = partFaces();
+    const size_t n = list.groups.size();
+    if (n == 0)
+        return;
+    std::vector<GLuint> names(2 * n);
+    glGenBuffers(GLsizei(names.size()), names.data());
+    box = list.box;
+    maxK = list.maxK;
+    maxH = list.maxH;
+    std::vector<std::vector<float>> coords;
+    coords.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        FaceGroup& g = list.groups[i];
+        vertexBuffers.push_back(names[2 * i]);
+        indexBuffers.push_back(names[2 * i + 1]);
+        indexCounts.push_back(uint32_t(g.indices.size()));
+        materialIds.push_back(g.materialId);
+        decalIds.push_back(g.decalId);
+        decalIds2.push_back(g.decalId2);
+        materialNames.push_back(g.materialName);
+        texComponents.push_back(g.texComponents);
+        attributes.push_back(g.attributes);
+        coords.push_back(g.texCoords);
+        if (g.attributes.transparency)
+            hasTransparency = 1;
+        if (!g.vertices.empty() && !g.indices.empty()) {
+            vbo::upload(GL_ARRAY_BUFFER, names[2 * i], g.vertices.size() * sizeof(float), g.vertices.data());
+            vbo::upload(GL_ELEMENT_ARRAY_BUFFER, names[2 * i + 1], g.indices.size() * sizeof(uint32_t),
+                        g.indices.data());
+        }
+    }
+    texture = new PartFaceTxtrVBO(id, texComponents, coords);
+}
+
+PartFaceVBO::~PartFaceVBO()
+{
+    delete texture;
+    vbo::deleteBuffers(vertexBuffers);
+    vbo::deleteBuffers(indexBuffers);
+}
+
+int PartFaceVBO::draw()
+{
+    if (vertexBuffers.empty())
+        return 1;
+    YkDispPubVars& v = vbo::pub();
+    v.partFacesDrawn = 1;
+    if (v.noGLContext)
+        return 1;
+    diDispLimitAdd(&box, maxK, maxH);
+
+    const int hostMode = hostInt(TgDspPtrs.hostMode);
+    const int subMode = hostInt(TgDspPtrs.hostSubMode);
+    if (v.hostHilite) {
+        if ((hostMode == kHostModeTransToggle || hasTransparency) && (subMode == 2 || subMode == 3 || subMode == 20)) {
+            if (auto fn = KELDARA::Morvel::Ap::Base::instance()->function(kHiliteAppFunction))
+                fn(kHiliteAppCode);
+            return 1;
+        }
+        if (TgHilightMode == kEdgeHighlight && v.drawPass != kPassSilhouettes)
+            return 1;
+    }
+    const bool wholeOverride = overrideOn() && v.faceOverrideWhole && TgDspPtrs.faceOverride;
+    if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
+        diShaderOn(kShdrFace);
+
+    for (size_t i = 0; i < vertexBuffers.size(); ++i) {
+        DshadeAt attr = attributes[i];
+        attr.backColor = TgVUseFrontColor ? attr.frontColor : TgVBackColor;
+        if (overrideOn() && TgDspPtrs.faceOverride) {
+            const uint8_t trans = TgDspPtrs.faceOverride->transparency;
+            if (v.faceOverrideWhole)
+                attr = *TgDspPtrs.faceOverride;
+            attr.transparency = trans;
+        } else if (v.specialShading && hostMode == kHostModeTransToggle) {
+            attr.transparency = uint8_t(TgToggleTransVal & 0xff);
+        }
+        if (diDrawTransCheck(attr.transparency))
+            continue;
+
+        bool sendFace = false;
+        if (v.hostHilite) {
+            if (!silhouettePass(v.drawPass)) {
+                diHiliteColorFace(&attr, &attributes[i]);
+                if (v.devTable.setFaceAttributes)
+                    v.devTable.setFaceAttributes(&attr);
+                diShaderOn(subMode == kHostSubModePreHilite ? kShdrFacePreHilight : kShdrFaceHilight);
+                diShdrSetHilite(0);
+            }
+        } else if (silhouettePass(v.drawPass)) {
+            if (!(v.keepWireAttr && !overrideOn())) {
+                DwireAt wire{};
+                if (overrideOn() && TgDspPtrs.faceOverride)
+                    wire.color = TgDspPtrs.faceOverride->frontColor;
+                else if (!TgShadeEdgeDisp && !v.drawHidden && v.displayMode != kShadedEdgesDisplay)
+                    wire.color = attr.frontColor;
+                else
+                    wire.color = TgColorEnv.palette[TgShEdgColor & 31];
+                if (v.devTable.setAttributes)
+                    v.devTable.setAttributes(&wire);
+                diShdrSetColor(wire.color);
+            }
+        } else {
+            // The analysis, material and decal shaders of the group come with
+            // their own modules; until then every group takes the face shader.
+            sendFace = true;
+        }
+        if (sendFace && (!v.keepFaceAttr || wholeOverride) && v.devTable.setFaceAttributes)
+            v.devTable.setFaceAttributes(&attr);
+        if (sectionOn(v))
+            v.sectCapColor = attr.frontColor;
+        if (TgDspShdrActiveId == 0)
+            diShaderOn(kShdrFace);
+        if (v.drawPass == kPassFaceOpaque) {
+            if (attr.twoSided || attr.transparency || v.sectCapOpacity != 100 || v.forceTwoSided)
+                diDrawSetupCullNone();
+            else
+                diDrawSetupCullBack();
+        }
+
+        glBindBuffer(GL_ARRAY_BUFFER, vertexBuffers[i]);
+        TgDspSetup.vertexAtVert(vbo::kFaceStride);
+        TgDspSetup.vertexAtNorm(vbo::kFaceStride);
+        if (v.displayMode == kAnalysisDisplay) {
+            const int kind = v.analysisVars.TgAnalzTyp;
+            if (kind == 1 || kind == 3 || kind == 4)
+                TgDspSetup.vertexAtCurv(vbo::kFaceStride);
+        } else if (texComponents[i] && texture) {
+            texture->bind(int(i));
+        } else {
+            TgDspSetup.vertexAtOff();
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
+        glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+    }
+    return 1;
+}
+
+}  // namespace HbDi
+
+int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const char* materialName,
+                      const _DfaceMesh* face)
+{
+    try {
+        if (!face || face->vertexCount < 3)
+            return 0;
+        if (!vbo::faceMeshValid(*face, vbo::MeshForm::Runs))
+            return 1;
+        PartFaceList& list = partFaces();
+        if (list.groups.empty()) {
+            diDispLimitsInit(&list.box);
+            list.maxK = list.maxH = 0;
+        }
+        const int components = std::abs(int(face->texComponents));
+        FaceGroup* group = nullptr;
+        for (FaceGroup& g : list.groups) {
+            if (g.vertices.size() > vbo::kElementLimit)
+                continue;
+            if (g.materialId == materialId && g.decalId == decalId && g.decalId2 == decalId2 &&
+                g.texComponents == components && sameKeyBytes(g.attributes, face->attributes)) {
+                group = &g;
+                break;
+            }
+        }
+        if (!group) {
+            list.groups.emplace_back();
+            group = &list.groups.back();
+            group->materialId = materialId;
+            group->decalId = decalId;
+            group->decalId2 = decalId2;
+            group->texComponents = components;
+            group->materialName = materialName ? materialName : "";
+            group->attributes = face->attributes;
+        }
+        vbo::faceMeshToArrays(*face, vbo::MeshForm::Runs, true, true, list.maxK, list.maxH, list.box,
+                              group->vertices, group->indices);
+        vbo::faceMeshTexcoords(*face, group->texCoords);
+    } catch (...) {
+        TgVBOPartDisp = 0;
+    }
+    return 0;
+}
+
+int diVBOBrepFace_Create(const char* name, int id)
+{
+    int result = 0;
+    HbDi::PartFaceVBO* buffer = nullptr;
+    try {
+        if (partFaces().groups.empty())
+            return 1;
+        buffer = new HbDi::PartFaceVBO(id);
+        buffer->draw();
+        HbDi::VertexBuffer* stored = buffer;
+        buffer = nullptr;
+        if (!HbDi::Module::bufMan().insert(vbo::keyName(name), id, stored)) {
+            delete stored;
+            result = 1;
+        }
+        vbo::partFacesClear();
+    } catch (...) {
+        delete buffer;
+    }
+    return result;
+}
+
+int diVBOBrepFace_Draw(const char* name, int id)
+{
+    if (vbo::drawSkipped())
+        return 0;
+    HbDi::VertexBuffer* buffer = HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
+    return buffer ? buffer->draw() : 0;
+}
+
+void diVBOBrepFace_Delete(const char* name, int id)
+{
+    vbo::partFacesClear();
+    HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
+}
+
+void diVBOBrepFace_Clear() { vbo::partFacesClear(); }
+
+void diVBOBrepFace_ClearActive() { vbo::partFacesClear(); }

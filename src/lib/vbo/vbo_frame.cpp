@@ -1,0 +1,188 @@
+// The buffer module's frame: switches, standard-shape ids, the draw guard,
+// the negative-id lists and the module functions.
+#include <morvel/disp/level.h>
+
+#include "vbo/vbo_internal.h"
+
+#include <cmath>
+
+int32_t TgVBOPartDisp = 1;
+double TgVBOPartEdgeTolFac = 0.5;
+
+int32_t TgVBOID_Arrow_Standard = 0;
+int32_t TgVBOID_Arrow_DE = 0;
+int32_t TgVBOID_ArcArrow_DE = 0;
+int32_t TgVBOID_ArcArrow_DE_NoArrowHead = 0;
+int32_t TgVBOID_ArcArrow_Standard = 0;
+int32_t TgVBOID_ArrowHead_Standard = 0;
+int32_t TgVBOID_ArcArea_DE = 0;
+int32_t TgVBOID_CAMTool = 0;
+int32_t TgVBOID_Block_Standard = 0;
+int32_t TgVBOID_Cube_Standard = 0;
+int32_t TgVBOID_Line_Standard = 0;
+int32_t TgVBOID_Pyramid_Standard = 0;
+int32_t TgVBOID_Quad_Standard = 0;
+int32_t TgVBOID_Sphere_Standard = 0;
+
+namespace {
+
+constexpr int kBoundingBoxDevice = 5;
+
+// In slot order: id -n names resource slot n - 1.
+int32_t* const kStandardShapeIds[] = {
+    &TgVBOID_Arrow_Standard,    &TgVBOID_Arrow_DE,           &TgVBOID_ArcArrow_DE,
+    &TgVBOID_ArcArrow_DE_NoArrowHead, &TgVBOID_ArcArrow_Standard, &TgVBOID_ArrowHead_Standard,
+    &TgVBOID_ArcArea_DE,        &TgVBOID_CAMTool,            &TgVBOID_Block_Standard,
+    &TgVBOID_Cube_Standard,     &TgVBOID_Line_Standard,      &TgVBOID_Pyramid_Standard,
+    &TgVBOID_Quad_Standard,     &TgVBOID_Sphere_Standard,
+};
+
+// The cleared curvature maxima are the float -1e12 widened.
+const double kClearedMaximum = double(-1e12f);
+
+}  // namespace
+
+namespace vbo {
+
+YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+bool drawSkipped() { return !TgVBODisp || pub().devMode == kBoundingBoxDevice; }
+
+void upload(GLenum target, GLuint name, size_t bytes, const void* data)
+{
+    glBindBuffer(target, name);
+    glBufferData(target, GLsizeiptr(bytes), data, GL_STATIC_DRAW);
+    glBindBuffer(target, 0);
+}
+
+void deleteBuffers(const std::vector<GLuint>& names)
+{
+    std::vector<GLuint> live;
+    for (GLuint n : names)
+        if (n) live.push_back(n);
+    if (!live.empty())
+        glDeleteBuffers(GLsizei(live.size()), live.data());
+}
+
+void growBox(_Dlimit3& box, const float* p)
+{
+    box.xmin = std::fmin(box.xmin, p[0]);
+    box.xmax = std::fmax(box.xmax, p[0]);
+    box.ymin = std::fmin(box.ymin, p[1]);
+    box.ymax = std::fmax(box.ymax, p[1]);
+    box.zmin = std::fmin(box.zmin, p[2]);
+    box.zmax = std::fmax(box.zmax, p[2]);
+}
+
+int NegIdList::newSlot()
+{
+    if (slots_.size() >= size_t(INT32_MAX))
+        return 0;
+    slots_.push_back(nullptr);
+    return -int(slots_.size());
+}
+
+bool NegIdList::set(int id, HbDi::VertexBuffer* buffer)
+{
+    if (id >= 0 || size_t(~id) >= slots_.size())
+        return false;
+    HbDi::VertexBuffer* old = slots_[~id];
+    slots_[~id] = buffer;
+    if (old != buffer)
+        delete old;
+    return true;
+}
+
+HbDi::VertexBuffer* NegIdList::get(int id) const
+{
+    return id < 0 && size_t(~id) < slots_.size() ? slots_[~id] : nullptr;
+}
+
+void NegIdList::remove(int id)
+{
+    if (id >= 0 || size_t(~id) >= slots_.size() || !TgVBODisp)
+        return;
+    // The slot lets go before the buffer is destroyed, so it never holds a
+    // pointer to a dead object, whatever the destructor does.
+    HbDi::VertexBuffer* old = slots_[~id];
+    slots_[~id] = nullptr;
+    delete old;
+}
+
+int NegIdList::draw(int id) const
+{
+    if (id >= 0 || drawSkipped())
+        return 0;
+    HbDi::VertexBuffer* buffer = get(id);
+    if (!buffer)
+        return 0;
+    try {
+        return buffer->draw();
+    } catch (...) {
+        return 0;
+    }
+}
+
+void NegIdList::clear()
+{
+    std::vector<HbDi::VertexBuffer*> slots;
+    slots.swap(slots_);
+    for (HbDi::VertexBuffer* b : slots)
+        delete b;
+}
+
+}  // namespace vbo
+
+void diVBOInit()
+{
+    if (!TgVBODisp)
+        return;
+    diVBOUIInit();
+}
+
+void diVBOUIInit()
+{
+    if (!TgVBODisp)
+        return;
+    int id = -1;
+    for (int32_t* shape : kStandardShapeIds)
+        *shape = id--;
+}
+
+void diVBOClear()
+{
+    if (!TgVBODisp)
+        return;
+    try {
+        YkDispPubVars& v = vbo::pub();
+        v.dispLimitsExtra[0] = kClearedMaximum;
+        v.dispLimitsExtra[2] = kClearedMaximum;
+        vbo::partFacesClear();
+        HbDi::Module::bufMan().clear();
+        v.shadowDirty = 1;
+        TgVBOPartDisp = 1;
+    } catch (...) {
+    }
+}
+
+void diVBOClearFile(const char* name)
+{
+    if (!TgVBODisp)
+        return;
+    try {
+        vbo::partFacesClear();
+        HbDi::Module::bufMan().clear(vbo::keyName(name));
+    } catch (...) {
+    }
+}
+
+void diVBOClearAll()
+{
+    if (!TgVBODisp)
+        return;
+    diVBOClear();
+}
+
+void diVBOClearEcho() {}
+
+int diVBOPrint() { return 0; }

@@ -1,0 +1,257 @@
+// What the vertex-buffer module's files share, and what the screen device
+// and the scene graph may call of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <morvel/disp/module.h>
+#include <morvel/disp/vbo.h>
+#include <morvel/disp/vars.h>
+
+#include <epoxy/gl.h>
+
+namespace vbo {
+
+// A group takes no more elements once its float array holds more than this
+// many floats; one addition is never split, so it may carry a group past it.
+constexpr size_t kElementLimit = 1000000;
+
+// Floats of the interleaved face vertex: position, normal, k1, k2.
+constexpr int kFaceVertexFloats = 8;
+constexpr int kFaceStride = kFaceVertexFloats * 4;
+
+// True when buffers must not be drawn: buffers off, or the bounding-box
+// device installed (it measures through the primitives only).
+bool drawSkipped();
+
+YkDispPubVars& pub();
+
+// The pairs of a named store: a null name is the empty name.
+inline const char* keyName(const char* name) { return name ? name : ""; }
+
+// ---- GL buffer objects ----------------------------------------------------------
+
+// Uploads bytes into the buffer name with the static-draw hint and leaves
+// the target unbound.
+void upload(GLenum target, GLuint name, size_t bytes, const void* data);
+// Deletes the names that are non-zero.
+void deleteBuffers(const std::vector<GLuint>& names);
+
+// ---- Face mesh packing ------------------------------------------------------------
+
+// Which of the two index layouts a record's index array holds.
+enum class MeshForm { Runs, Triangles };
+
+// The host's counts and indices checked against the record before anything
+// is read through them: every index in 0 .. vertexCount - 1, counts not
+// negative, the arrays present that the counts promise. A run's length
+// cannot be checked against the array's size (the record does not carry
+// it): the walk trusts the run lengths as far as the run count says.
+bool faceMeshValid(const _DfaceMesh& face, MeshForm form);
+
+// Appends the record's vertices (position, then normal, then k1, k2, as the
+// flags say) and its triangles, every index offset by the vertices already
+// in a full-layout array (size / 8). Grows box, K and H.
+void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
+                      double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
+                      std::vector<uint32_t>& indices);
+// The triangles as index triples, without offset.
+void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices);
+// |components| floats a vertex; nothing without components.
+void faceMeshTexcoords(const _DfaceMesh& face, std::vector<float>& texCoords);
+// Facet normals into a zeroed array of 3 x vertexCount floats.
+void faceMeshNormals(const _DfaceMesh& face, MeshForm form, float* normals);
+
+// Grows a float box by a point.
+void growBox(_Dlimit3& box, const float* p);
+
+}  // namespace vbo
+
+namespace HbDi {
+
+class FaceTxtrVBO : public VertexBuffer {
+public:
+    FaceTxtrVBO(int id, const _DfaceMesh& face);
+    ~FaceTxtrVBO() override;
+    // Binds the coordinates at location 2; 0 when there are none.
+    int draw() override;
+
+    GLuint buffer = 0;
+    int components = 0;
+};
+
+class FaceThkVBO : public VertexBuffer {
+public:
+    FaceThkVBO(int id, int count, const float* values);
+    // Also turns the thickness array off.
+    ~FaceThkVBO() override;
+    // Binds the values at location 4; 0 when there are none.
+    int draw() override;
+
+    GLuint buffer = 0;
+};
+
+// One tessellated face: interleaved vertices and 32-bit triangle indices.
+class FaceVBO : public VertexBuffer {
+public:
+    explicit FaceVBO(int id);
+    // Builds the buffers at once; a record that faceMeshValid refuses, or one
+    // of fewer than 3 vertices, leaves the buffer empty (its draw answers 0).
+    FaceVBO(int id, const _DfaceMesh* face, vbo::MeshForm form = vbo::MeshForm::Runs);
+    ~FaceVBO() override;
+    int draw() override;
+
+    void setThickness(int count, const float* values);
+    void removeThickness();
+
+    int id;
+    GLuint vertexBuffer = 0;
+    GLuint indexBuffer = 0;
+    int indexCount = 0;
+    int texComponents = 0;
+    int hasThickness = 0;
+    int addLimits = 1;
+    _Dlimit3 box;
+    double maxK = 0, maxH = 0;
+    FaceTxtrVBO* texture = nullptr;
+    FaceThkVBO* thickness = nullptr;
+
+private:
+    void upload(const _DfaceMesh& face, vbo::MeshForm form);
+};
+
+// Per-group vertex attributes of the part faces.
+class PartVertexAttr {
+public:
+    virtual ~PartVertexAttr() = default;
+    virtual void bind(int group) = 0;
+};
+
+class PartFaceTxtrVBO : public PartVertexAttr {
+public:
+    PartFaceTxtrVBO(int id, const std::vector<int>& components, const std::vector<std::vector<float>>& coords);
+    ~PartFaceTxtrVBO() override;
+    // Group indices at or beyond the group count are ignored.
+    void bind(int group) override;
+
+    std::vector<GLuint> buffers;
+    std::vector<int> components;
+};
+
+// The shaded faces of one B-rep part, one vertex and one index buffer per
+// face group.
+class PartFaceVBO : public VertexBuffer {
+public:
+    // Uploads the current part-face list (and leaves it as it is).
+    explicit PartFaceVBO(int id);
+    ~PartFaceVBO() override;
+    // 1 in every case.
+    int draw() override;
+
+    int id;
+    std::vector<GLuint> vertexBuffers, indexBuffers;
+    std::vector<uint32_t> indexCounts;
+    std::vector<int> materialIds, decalIds, decalIds2;
+    std::vector<std::string> materialNames;
+    std::vector<int> texComponents;
+    std::vector<DshadeAt> attributes;
+    int hasTransparency = 0;
+    _Dlimit3 box;
+    double maxK = 0, maxH = 0;
+    PartFaceTxtrVBO* texture = nullptr;
+};
+
+// Polylines of one wire attribute (edge sets) or of one colour, style, width
+// and edge flag (shaded-edge sets), drawn as one multi-draw of line strips.
+struct EdgeGroup {
+    std::vector<float> points;
+    std::vector<int> firsts;
+    std::vector<int> counts;
+    DwireAt attributes;
+    int flag = 0;
+};
+
+// What the two edge-set classes upload and draw alike.
+struct UploadedEdges {
+    std::vector<GLuint> vertexBuffers;
+    std::vector<unsigned> floatCounts;
+    std::vector<std::vector<int>> stripCounts, stripFirsts;
+    std::vector<DwireAt> attributes;
+    std::vector<int> flags;
+};
+
+class EdgeSetVBO : public VertexBuffer {
+public:
+    EdgeSetVBO();
+    ~EdgeSetVBO() override;
+    // 0 only when out of tolerance.
+    int draw() override;
+
+    void addEdge(const DwireAt& attr, int n, const float* points);
+    void upload();
+    bool outOfTolerance() const;
+
+    std::vector<EdgeGroup> pending;
+    UploadedEdges uploaded;
+    double tolerance = 0;
+    _Dlimit3 box;
+};
+
+class ShEdgeSetVBO : public VertexBuffer {
+public:
+    ShEdgeSetVBO();
+    ~ShEdgeSetVBO() override;
+    int draw() override;
+
+    // False for a record with a negative index (nothing is added).
+    bool addEdge(int flag, const _DtriEdge& edge);
+    void upload();
+
+    std::vector<EdgeGroup> pending;
+    UploadedEdges uploaded;
+};
+
+}  // namespace HbDi
+
+namespace vbo {
+
+// The part-face list (module-wide, one part at a time).
+void partFacesClear();
+
+// The screen device's immediate triangle-edge strip.
+int triEdgesDraw(const _DtriEdge& edge);
+
+// Face buffers of the screen's entries, with the record's index form.
+int faceCreate(int id, const _DfaceMesh* face, MeshForm form);
+int faceDBCreate(const char* name, int id, const _DfaceMesh* face, MeshForm form);
+
+// Module-wide negative-id list: a new slot's id is the negated new size,
+// slots are never reused, the list shrinks only when cleared. It owns its
+// buffers but never deletes them from its destructor (no GL call at process
+// exit): clear() while the buffers' context is current.
+class NegIdList {
+public:
+    NegIdList() = default;
+    NegIdList(const NegIdList&) = delete;
+    NegIdList& operator=(const NegIdList&) = delete;
+
+    // The new slot's id; 0 when the list cannot grow.
+    int newSlot();
+    // Stores into slot ~id (the old buffer deleted); false for an id that
+    // names no slot, the buffer then still the caller's.
+    bool set(int id, HbDi::VertexBuffer* buffer);
+    HbDi::VertexBuffer* get(int id) const;
+    // Empties the slot; the slot stays.
+    void remove(int id);
+    // 0 under the draw guard, for an id without a buffer, or when the draw throws.
+    int draw(int id) const;
+    void clear();
+    size_t size() const { return slots_.size(); }
+
+private:
+    std::vector<HbDi::VertexBuffer*> slots_;
+};
+
+}  // namespace vbo
