@@ -1,0 +1,213 @@
+// Primitive records and the routines that draw them outside the tables.
+//
+// The host builds these records and hands them to the primitive table
+// (dispatch.h). Each opens with a DwireAt head (a DshadeAt head for the
+// face records); head flag bit 0 means the attributes are already current,
+// bit 3 skips the box culling. Angles are radians, counter-clockwise from
+// the x axis. A precision byte of 1 means float points, any other value
+// doubles.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <morvel/disp/types.h>
+#include <morvel/export.h>
+
+struct _Dpoint2 {
+    DwireAt head;
+    float x, y;
+};
+
+// head.style is the marker type (0 to 18), head.width the marker size.
+struct _Dpoint3 {
+    DwireAt head;
+    float x, y, z;
+};
+
+struct _Dline2 {
+    DwireAt head;
+    float x1, y1, x2, y2;
+};
+
+// Also the rectangle record: two opposite corners.
+struct _Dline3 {
+    DwireAt head;
+    float p1[3];
+    float p2[3];
+};
+
+struct _Dpline2 {
+    DwireAt head;
+    uint8_t precision;
+    int32_t count;
+    float boxMin[2];
+    float boxMax[2];
+    const void* points;  // two numbers a point
+};
+
+struct _Dpline3 {
+    DwireAt head;
+    uint8_t precision;
+    int32_t count;
+    float boxMin[3];
+    float boxMax[3];
+    const void* points;  // three numbers a point
+};
+
+// The devices walk the nodes and points themselves.
+struct _DhierPline3 {
+    DwireAt head;
+    double tolerance;
+    int32_t count;
+    float boxMin[3];
+    float boxMax[3];
+    const void* nodes;
+    const void* points;
+};
+
+struct _Darc2 {
+    DwireAt head;
+    double radius, start, end, cx, cy;
+};
+
+// The centre is the placement's origin, the arc lies in its x-y plane.
+struct _Darc3 {
+    DwireAt head;
+    _Dmatrix3 placement;
+    double radius, start, end;
+};
+
+struct _Dcircle2 {
+    DwireAt head;
+    uint8_t fill;
+    double radius, cx, cy;
+};
+
+struct _Dcircle3 {
+    DwireAt head;
+    uint8_t fill;
+    _Dmatrix3 placement;
+    double radius;
+};
+
+// 18 floats a facet: three vertices of position and normal.
+struct _DfacetSet3 {
+    DshadeAt head;
+    int32_t count;
+    float boxMin[3];
+    float boxMax[3];
+    const float* facets;
+};
+
+struct _Dtriag2 {
+    DwireAt head;
+    int32_t mode;  // the GL primitive mode the device draws with
+    int32_t count;
+    const float* points;
+};
+
+// The loops' points one after the other.
+struct _Dpoly2 {
+    DwireAt head;
+    int32_t loopCount;
+    const int32_t* loopCounts;
+    const float* points;
+};
+
+// A marker solid: head.style 3 sphere, 5 cube, 6 pyramid; size in
+// multiples of diMarkerSize.
+struct _Dmarker3 {
+    DwireAt head;
+    float size;
+    _Dmatrix3 frame;
+};
+
+// A copious command stream with the attributes it starts with.
+struct _Dcopious2 {
+    DwireAt head;
+    int32_t length;  // in floats
+    const float* stream;
+};
+
+// The screen-space quad; rotation in degrees about the origin corner.
+struct _DtextureQuad2 {
+    DwireAt head;
+    float origin[3];
+    _Dcolor colorKey;
+    uint8_t colorKeyOn;
+    uint8_t scaleGiven;
+    int32_t textureMode;
+    const char* imageName;
+    float opacity;
+    double width, height;
+    double rotation;
+    double textureScale[2];
+};
+
+static_assert(sizeof(_Dpoint2) == 16 && offsetof(_Dpoint2, x) == 8);
+static_assert(sizeof(_Dpoint3) == 20 && offsetof(_Dpoint3, z) == 16);
+static_assert(sizeof(_Dline2) == 24 && offsetof(_Dline2, x2) == 16);
+static_assert(sizeof(_Dline3) == 32 && offsetof(_Dline3, p2) == 20);
+static_assert(offsetof(_Dpline2, precision) == 6 && offsetof(_Dpline2, count) == 8 &&
+              offsetof(_Dpline2, boxMin) == 12 && offsetof(_Dpline2, points) == 32);
+static_assert(offsetof(_Dpline3, count) == 8 && offsetof(_Dpline3, boxMax) == 24 &&
+              offsetof(_Dpline3, points) == 40 && sizeof(_Dpline3) == 48);
+static_assert(offsetof(_DhierPline3, tolerance) == 8 && offsetof(_DhierPline3, count) == 16 &&
+              offsetof(_DhierPline3, boxMin) == 20 && offsetof(_DhierPline3, nodes) == 48 &&
+              offsetof(_DhierPline3, points) == 56);
+static_assert(offsetof(_Darc2, radius) == 8 && offsetof(_Darc2, cx) == 32 && sizeof(_Darc2) == 48);
+static_assert(offsetof(_Darc3, placement) == 8 && offsetof(_Darc3, radius) == 112 &&
+              sizeof(_Darc3) == 136);
+static_assert(offsetof(_Dcircle2, fill) == 6 && offsetof(_Dcircle2, radius) == 8 &&
+              offsetof(_Dcircle2, cx) == 16);
+static_assert(offsetof(_Dcircle3, placement) == 8 && offsetof(_Dcircle3, radius) == 112);
+static_assert(offsetof(_DfacetSet3, count) == 24 && offsetof(_DfacetSet3, boxMin) == 28 &&
+              offsetof(_DfacetSet3, boxMax) == 40 && offsetof(_DfacetSet3, facets) == 56);
+static_assert(offsetof(_Dtriag2, mode) == 8 && offsetof(_Dtriag2, points) == 16);
+static_assert(offsetof(_Dpoly2, loopCount) == 8 && offsetof(_Dpoly2, loopCounts) == 16 &&
+              offsetof(_Dpoly2, points) == 24);
+static_assert(offsetof(_Dmarker3, size) == 8 && offsetof(_Dmarker3, frame) == 16);
+static_assert(offsetof(_Dcopious2, length) == 8 && offsetof(_Dcopious2, stream) == 16);
+static_assert(offsetof(_DtextureQuad2, origin) == 8 && offsetof(_DtextureQuad2, textureMode) == 28 &&
+              offsetof(_DtextureQuad2, imageName) == 32 && offsetof(_DtextureQuad2, opacity) == 40 &&
+              offsetof(_DtextureQuad2, width) == 48 && offsetof(_DtextureQuad2, rotation) == 64 &&
+              sizeof(_DtextureQuad2) == 88);
+
+// ---- Arc steps ------------------------------------------------------------------
+// The step angle (degrees) for an arc of this radius: the chord stays within
+// about a pixel of the current view, or the plot step while printing. Grows
+// tessBuffer when the step needs more than it holds. 0, or 1 when no step
+// can be had (no view, a plot step that is no positive number) or the
+// buffer cannot grow (the old buffer is kept).
+MORVEL_DISP_API int diCalcArcDiv(double radius, double* step);
+// The same with steps that halve from 90 degrees.
+MORVEL_DISP_API int diCalcArcBinDiv(double radius, double* step);
+
+// ---- Projected tessellation -------------------------------------------------------
+// Arcs and circles in the modelling frame (or a placement's plane) as
+// polylines and polygons of device pixels. The device's result, or 1 when no
+// step or buffer could be had or the placement could not be pushed.
+MORVEL_DISP_API int drArc2Tess(const double centre[2], double radius, double start, double end);
+MORVEL_DISP_API int drArc3Tess(const _Dmatrix3* placement, double radius, double start, double end);
+MORVEL_DISP_API int drCircle2Tess(uint8_t fill, const double centre[2], double radius);
+MORVEL_DISP_API int drCircle3Tess(uint8_t fill, const _Dmatrix3* placement, double radius);
+
+// ---- Three-dimensional tessellation -----------------------------------------------
+// The points (x, y double pairs in the modelling frame) in tessBuffer, valid
+// until the next tessellation. An arc runs counter-clockwise from start to
+// end, negative angles included. 0, or 1 on failure (outputs untouched).
+MORVEL_DISP_API int doArc2Div(const double centre[2], double radius, double start, double end,
+                              int* count, const double** points);
+MORVEL_DISP_API int doCircle2Div(const double centre[2], double radius, int* count,
+                                 const double** points);
+// Drawn through the device's pline2 and poly2 entries.
+MORVEL_DISP_API int doArc2Tess(const double centre[2], double radius, double start, double end);
+MORVEL_DISP_API int doArc3Tess(const _Dmatrix3* placement, double radius, double start, double end);
+MORVEL_DISP_API int doCircle2Tess(uint8_t fill, const double centre[2], double radius);
+MORVEL_DISP_API int doCircle3Tess(uint8_t fill, const _Dmatrix3* placement, double radius);
+
+// ---- Sizes of the symbols in the current view (model units) ------------------------
+// An arrow keeps its share of the whole picture in a tiled off-screen render.
+MORVEL_DISP_API float diArrowSize();
+MORVEL_DISP_API float diMarkerSize();
+MORVEL_DISP_API float diArrowHeadFraction();
