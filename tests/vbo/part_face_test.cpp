@@ -1,0 +1,230 @@
+// B-rep part faces: grouping of the collected faces, the upload, and the
+// draw in a repaint: pixels lit in the face colour, no second upload, the
+// highlight gate, culling of pass 1 and the refusals.
+#include <morvel/base.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/redraw.h>
+
+#include "vbo/vbo_internal.h"
+#include "vbo/vbo_test.h"
+
+namespace {
+
+using namespace morvel::test;
+
+// Counts glBufferData calls of the whole process: the library reaches GL
+// through the same loader pointer.
+struct UploadCounter {
+    static inline int count = 0;
+    static inline PFNGLBUFFERDATAPROC real = nullptr;
+    static void GLAPIENTRY counting(GLenum t, GLsizeiptr s, const void* d, GLenum u)
+    {
+        ++count;
+        real(t, s, d, u);
+    }
+    UploadCounter()
+    {
+        // Resolve the real entry first: the loader's stub rewrites the pointer.
+        GLuint b = 0;
+        glGenBuffers(1, &b);
+        glBindBuffer(GL_ARRAY_BUFFER, b);
+        glBufferData(GL_ARRAY_BUFFER, 4, nullptr, GL_STATIC_DRAW);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDeleteBuffers(1, &b);
+        real = epoxy_glBufferData;
+        epoxy_glBufferData = counting;
+        count = 0;
+    }
+    ~UploadCounter() { epoxy_glBufferData = real; }
+};
+
+class PartFaces : public VboTest {
+protected:
+    void add(HostFace& f, int material = 0, const char* name = "")
+    {
+        ASSERT_EQ(diVBOBrepFace_Add(nullptr, material, 0, 0, name, f.record()), 0);
+    }
+    HbDi::PartFaceVBO* part(const char* name = "part", int id = 1)
+    {
+        return static_cast<HbDi::PartFaceVBO*>(HbDi::Module::bufMan().find(name, id, HbDi::VertexBuffer::PartFace));
+    }
+    // One repaint through the draw driver, the host drawing the part in pass 1.
+    static int drawPart(int)
+    {
+        diDrawSetupFaceOpaque();
+        return diVBOBrepFace_Draw("part", 1) == 1 ? 0 : 1;
+    }
+    void repaint()
+    {
+        ASSERT_EQ(diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawPart), 0, nullptr), 0);
+        diDrawEachVu(0, 1);
+    }
+};
+
+TEST_F(PartFaces, RepaintLightsTheFacesInTheirColourAndDrawsAgainWithoutUploading)
+{
+    // Left square faces the viewer, the right one is turned 60 degrees away.
+    auto facing = squareFace(-50, -20, -10, 20);
+    auto turned = squareFace(10, -20, 50, 20);
+    for (int v = 0; v < 4; ++v) {
+        turned->normals[3 * v] = 0.866f;
+        turned->normals[3 * v + 2] = 0.5f;
+    }
+    add(*facing);
+    add(*turned);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    ASSERT_NE(part(), nullptr);
+    EXPECT_EQ(part()->vertexBuffers.size(), 1u);  // one key, one group
+
+    UploadCounter uploads;
+    repaint();
+    const auto lit = readPixel(34, 64);
+    const auto dim = readPixel(94, 64);
+    EXPECT_TRUE(isBackground(64, 64));
+    EXPECT_FALSE(isBackground(34, 64));
+    EXPECT_GT(lit[0], lit[1] + 40) << "red face colour";
+    EXPECT_GT(lit[0], dim[0] + 20) << "the turned face gets less light";
+    EXPECT_EQ(pub().partFacesDrawn, 1);
+
+    clearView();
+    repaint();
+    EXPECT_EQ(readPixel(34, 64), lit);
+    EXPECT_EQ(uploads.count, 0);
+}
+
+TEST_F(PartFaces, GroupsJoinOnTheKeyAndSplitOnTransparencyAndTheElementLimit)
+{
+    auto a = squareFace(0, 0, 1, 1);
+    auto b = squareFace(0, 0, 1, 1);
+    b->rec.attributes.lineWidth = 4;  // not part of the key
+    auto c = squareFace(0, 0, 1, 1);
+    c->rec.attributes.transparency = 30;
+    add(*a, 3, "steel");
+    add(*b, 3, "brass");
+    add(*c, 3, "steel");
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    ASSERT_EQ(part()->vertexBuffers.size(), 2u);
+    EXPECT_EQ(part()->materialNames[0], "steel");
+    EXPECT_EQ(part()->indexCounts[0], 12u);
+    EXPECT_EQ(part()->attributes[0].lineWidth, 0);
+    EXPECT_EQ(part()->hasTransparency, 1);
+
+    // 125,000 vertices are exactly 1,000,000 floats: the group still takes
+    // the next face and is past the limit afterwards.
+    struct LimitCase {
+        int firstVertices;
+        uint32_t firstGroupIndices, secondGroupIndices;
+    };
+    for (const LimitCase& lc : {LimitCase{125000, 3 + 6, 6}, LimitCase{125001, 3, 12}}) {
+        auto big = std::make_unique<HostFace>();
+        big->positions.assign(3 * size_t(lc.firstVertices), 0.0f);
+        big->indices = {3, 0, 1, 2};
+        big->rec.count = 1;
+        auto small = squareFace(0, 0, 1, 1);
+        small->rec.attributes = big->rec.attributes;
+        add(*big);
+        add(*small);
+        add(*small);
+        ASSERT_EQ(diVBOBrepFace_Create("limit", lc.firstVertices), 0);
+        auto* p = part("limit", lc.firstVertices);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->vertexBuffers.size(), 2u) << lc.firstVertices;
+        EXPECT_EQ(p->indexCounts[0], lc.firstGroupIndices) << lc.firstVertices;
+        EXPECT_EQ(p->indexCounts[1], lc.secondGroupIndices) << lc.firstVertices;
+    }
+}
+
+TEST_F(PartFaces, CurvatureMaximaBelongToEachPart)
+{
+    auto curved = squareFace(0, 0, 1, 1);
+    curved->curvatures = {4, 5, 0, 0, 0, 0, 0, 0};
+    add(*curved);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    EXPECT_DOUBLE_EQ(part()->maxK, 20.0);
+    auto flat = squareFace(0, 0, 1, 1);
+    add(*flat);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 2), 0);
+    EXPECT_DOUBLE_EQ(part("part", 2)->maxK, 0.0);
+    EXPECT_DOUBLE_EQ(part("part", 2)->maxH, 0.0);
+}
+
+TEST_F(PartFaces, CreateAnswersOneWithNothingCollectedOrARefusedRecord)
+{
+    auto a = squareFace(0, 0, 1, 1);
+    add(*a);
+    EXPECT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    EXPECT_EQ(diVBOBrepFace_Create("part", 1), 1);
+
+    auto bad = squareFace(0, 0, 1, 1);
+    bad->indices = {4, 0, 1, 2, 9};
+    EXPECT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, "", bad->record()), 1);
+    EXPECT_EQ(diVBOBrepFace_Create("part", 2), 1);
+    EXPECT_EQ(TgVBOPartDisp, 1);
+
+    // A face of fewer than 3 vertices is dropped without notice.
+    auto tiny = std::make_unique<HostFace>();
+    tiny->positions = {0, 0, 0, 1, 0, 0};
+    EXPECT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, "", tiny->record()), 0);
+    EXPECT_EQ(diVBOBrepFace_Create("part", 3), 1);
+}
+
+int gAppCalls = 0;
+int gAppArg = -1;
+int recordApp(int code)
+{
+    ++gAppCalls;
+    gAppArg = code;
+    return 0;
+}
+
+TEST_F(PartFaces, HighlightedTransparentPartGoesToTheApplicationFunction)
+{
+    auto a = squareFace(-30, -30, 30, 30);
+    add(*a);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    clearView();
+    KELDARA::Morvel::Ap::Base::instance()->setFunction(230, recordApp);
+    int32_t mode = 9, subMode = 3;
+    TgDspPtrs.hostMode = &mode;
+    TgDspPtrs.hostSubMode = &subMode;
+    pub().hostHilite = 1;
+    diDrawSetupFaceOpaque();
+    EXPECT_EQ(diVBOBrepFace_Draw("part", 1), 1);
+    EXPECT_EQ(gAppCalls, 1);
+    EXPECT_EQ(gAppArg, 2);
+    EXPECT_TRUE(isBackground(64, 64));
+    KELDARA::Morvel::Ap::Base::instance()->setFunction(230, nullptr);
+}
+
+TEST_F(PartFaces, PassOneCullsBackFacesOfOneSidedOpaqueGroupsOnly)
+{
+    // Wound clockwise as seen: a back face.
+    auto back = squareFace(-50, -20, -10, 20);
+    back->indices = {4, 1, 0, 3, 2};
+    auto twoSided = squareFace(10, -20, 50, 20);
+    twoSided->indices = {4, 1, 0, 3, 2};
+    twoSided->rec.attributes.twoSided = 1;
+    add(*back);
+    add(*twoSided);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    clearView();
+    diDrawSetupFaceOpaque();
+    EXPECT_EQ(diVBOBrepFace_Draw("part", 1), 1);
+    EXPECT_TRUE(isBackground(30, 64));
+    EXPECT_FALSE(isBackground(94, 64));
+}
+
+TEST_F(PartFaces, DrawAnswersZeroOnTheBoundingBoxDeviceOrWithoutABuffer)
+{
+    auto a = squareFace(0, 0, 1, 1);
+    add(*a);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    EXPECT_EQ(diVBOBrepFace_Draw("part", 2), 0);
+    pub().devMode = 5;
+    EXPECT_EQ(diVBOBrepFace_Draw("part", 1), 0);
+    pub().devMode = 0;
+    diVBOBrep_Delete("part", 1);
+    EXPECT_EQ(diVBOBrepFace_Draw("part", 1), 0);
+}
+
+}  // namespace
