@@ -1,0 +1,144 @@
+// What the entity shader files share: the class pattern, the factory table,
+// the program build with lighting stages, the lighting generator and the
+// uniform groups. Exported, though absent from the public headers, so that
+// the tests and the analysis and material shaders can reach them.
+#pragma once
+
+#include <string>
+#include <vector>
+#include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/shader.h>
+#include <morvel/disp/vars.h>
+#include <morvel/export.h>
+
+#include "kernel/kernel.h"
+
+namespace HbDi {
+
+// One row of the factory table. make is null for a type whose class has not
+// joined the factory; such a type is treated as unknown.
+struct EntityShaderKind {
+    const char* name;
+    int utilities[3];
+    int utilityCount;
+    int lightModel;  // -1: none
+    Shader* (*make)();
+};
+
+MORVEL_DISP_API const EntityShaderKind& entityShaderKind(TeShaderType type);
+
+// Every entity shader: category "general", files and program named after
+// the class, utility stages and light model from the factory table.
+template <TeShaderType kType>
+class EntityShader final : public Shader {
+public:
+    EntityShader() { Init("general", entityShaderKind(kType).name); }
+    void SetUniforms() override;
+    std::vector<int> GetUtilityIds() override
+    {
+        const EntityShaderKind& kind = entityShaderKind(kType);
+        return {kind.utilities, kind.utilities + kind.utilityCount};
+    }
+    int GetLightModel() override { return entityShaderKind(kType).lightModel; }
+};
+
+using Arrow = EntityShader<kShdrArrow>;
+using Cut = EntityShader<kShdrCut>;
+using Edge = EntityShader<kShdrEdge>;
+using Face = EntityShader<kShdrFace>;
+using FaceHilight = EntityShader<kShdrFaceHilight>;
+using FacePreHilight = EntityShader<kShdrFacePreHilight>;
+using Marker = EntityShader<kShdrMarker>;
+using Silhouette = EntityShader<kShdrSilhouette>;
+using FacetEdges = EntityShader<kShdrFacetEdges>;
+using FacetNormals = EntityShader<kShdrFacetNormals>;
+using FacetColorNormal = EntityShader<kShdrFacetColorNormal>;
+using Points = EntityShader<kShdrPoints>;
+using WireScreen = EntityShader<kShdrWireScreen>;
+using STL = EntityShader<kShdrSTL>;
+using RTEchoOpen = EntityShader<kShdrRTEchoOpen>;
+using PinPick = EntityShader<kShdrPinPick>;
+
+template <> void EntityShader<kShdrArrow>::SetUniforms();
+template <> void EntityShader<kShdrCut>::SetUniforms();
+template <> void EntityShader<kShdrEdge>::SetUniforms();
+template <> void EntityShader<kShdrFace>::SetUniforms();
+template <> void EntityShader<kShdrFaceHilight>::SetUniforms();
+template <> void EntityShader<kShdrFacePreHilight>::SetUniforms();
+template <> void EntityShader<kShdrMarker>::SetUniforms();
+template <> void EntityShader<kShdrSilhouette>::SetUniforms();
+template <> void EntityShader<kShdrFacetEdges>::SetUniforms();
+template <> void EntityShader<kShdrFacetNormals>::SetUniforms();
+template <> void EntityShader<kShdrFacetColorNormal>::SetUniforms();
+template <> void EntityShader<kShdrPoints>::SetUniforms();
+template <> void EntityShader<kShdrWireScreen>::SetUniforms();
+template <> void EntityShader<kShdrSTL>::SetUniforms();
+template <> void EntityShader<kShdrRTEchoOpen>::SetUniforms();
+template <> void EntityShader<kShdrPinPick>::SetUniforms();
+
+// The factory behind the switches: finds or makes the object of type and
+// uses it. Never throws.
+MORVEL_DISP_API void shaderActivate(TeShaderType type);
+// The registry's object of type; null when none has been made.
+MORVEL_DISP_API Shader* entityShader(TeShaderType type);
+MORVEL_DISP_API size_t entityShaderCount();
+
+// Builds and caches the program of shader under its name unless one is
+// cached, with its utility and lighting stages. Throws as Shader::Create.
+MORVEL_DISP_API void buildShaderProgram(Shader& shader, const std::string& category);
+
+// Lighting code generation.
+MORVEL_DISP_API void lightShadersAdd(GLSLProgram& program, int model);
+MORVEL_DISP_API void addLightsSource(std::string& out);
+MORVEL_DISP_API void lightCallSource(int light, int type, std::string& prototypes, std::string& body);
+MORVEL_DISP_API void lightTablesInit();
+MORVEL_DISP_API void lightTablesClear();
+// The stages of model's list; empty while the list has not been built.
+MORVEL_DISP_API std::vector<const GLSLShader*> lightModelStages(int model);
+
+// The 16 values of a _Dmatrix3's homogeneous matrix, column after column,
+// its identity flag not looked at.
+MORVEL_DISP_API void matrixColumns(const _Dmatrix3& m, float out[16]);
+
+// The clip group: the dynamic section's switch and mode, the complement and
+// the section planes, handed to send(name, int) and send(name, _Dplanef).
+// Only an exclusion flag of exactly 1 asks for the complement, whichever of
+// the queued or the direct road sends the group.
+template <class Send>
+void clipGroup(const YkDispPubVars& v, Send&& send)
+{
+    const DynSectionState* section = v.dynSection.state();
+    if (!section || !section->enabled) {
+        send("ykuClipIsOn", 0);
+        return;
+    }
+    send("ykuClipIsOn", 1);
+    const int mode = section->mode;
+    send("ykuClipMode", mode);
+    if (mode == 3)
+        return;
+    if (v.clipExclude == 1) {
+        send("ykuCompIsExclude", 1);
+        return;
+    }
+    send("ykuCompIsExclude", 0);
+    static const char* const kFlags[6] = {"ykuClipPlane0IsOn", "ykuClipPlane1IsOn", "ykuClipPlane2IsOn",
+                                          "ykuClipPlane3IsOn", "ykuClipPlane4IsOn", "ykuClipPlane5IsOn"};
+    static const char* const kPlanes[6] = {"ykuClipPlane0", "ykuClipPlane1", "ykuClipPlane2",
+                                           "ykuClipPlane3", "ykuClipPlane4", "ykuClipPlane5"};
+    const int planes = mode == 4 ? 3 : 6;
+    for (int i = 0; i < planes; ++i) {
+        send(kFlags[i], static_cast<int>(v.clipPlaneOn[i]));
+        if (v.clipPlaneOn[i] != 0)
+            send(kPlanes[i], v.clipPlanes[i]);
+    }
+}
+
+// Queues the clip group on a shader object (nothing below display level 20).
+MORVEL_DISP_API void addClipPlaneUniValue(Shader& shader);
+
+}  // namespace HbDi
+
+// Contour and decal texturing off; a stand-in in shader_switch.cpp until the
+// texture contexts provide it.
+void diTxtrDisable();
