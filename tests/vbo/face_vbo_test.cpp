@@ -21,6 +21,7 @@ TEST_F(VboTest, SlotFaceDrawsUntilWireDisplayAndIsNeverRebuilt)
     // The occupied slot draws its old shape and ignores the new record.
     auto other = squareFace(30, 30, 60, 60);
     clearAll();
+    diDrawSetupFaceOpaque();
     EXPECT_EQ(diVBOFace_Create(-3, other->record()), 0);
     EXPECT_FALSE(isBackground(64, 64));
     EXPECT_TRUE(isBackground(120, 120));
