@@ -6,7 +6,11 @@
 
 #include <set>
 #include <morvel/disp/gldev.h>
+#include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/image_buffer.h>
 #include <morvel/disp/level.h>
+#include <morvel/disp/rt_echo.h>
+#include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vars.h>
 
@@ -53,8 +57,14 @@ protected:
 
     void TearDown() override
     {
-        if (started_)
+        if (started_) {
+            // The shut-down does not yet release these itself.
+            diRTEchoDel();
+            diImageBufferDel();
+            diShdrDelAllShaders();
+            diShdrDelAllLight();
             TqDispExit();
+        }
         GlTest::TearDown();
     }
 
