@@ -1,5 +1,6 @@
 // What the vertex-buffer module's files share, and what the screen device
-// and the scene graph may call of it.
+// and the scene graph may call of it. The packing functions and the buffer
+// classes are exported for the module's tests.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <morvel/disp/module.h>
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/vars.h>
+#include <morvel/export.h>
 
 #include <epoxy/gl.h>
 
@@ -49,20 +51,20 @@ enum class MeshForm { Runs, Triangles };
 // negative, the arrays present that the counts promise. A run's length
 // cannot be checked against the array's size (the record does not carry
 // it): the walk trusts the run lengths as far as the run count says.
-bool faceMeshValid(const _DfaceMesh& face, MeshForm form);
+MORVEL_DISP_API bool faceMeshValid(const _DfaceMesh& face, MeshForm form);
 
 // Appends the record's vertices (position, then normal, then k1, k2, as the
 // flags say) and its triangles, every index offset by the vertices already
 // in a full-layout array (size / 8). Grows box, K and H.
-void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
+MORVEL_DISP_API void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
                       double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
                       std::vector<uint32_t>& indices);
 // The triangles as index triples, without offset.
-void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices);
+MORVEL_DISP_API void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices);
 // |components| floats a vertex; nothing without components.
-void faceMeshTexcoords(const _DfaceMesh& face, std::vector<float>& texCoords);
+MORVEL_DISP_API void faceMeshTexcoords(const _DfaceMesh& face, std::vector<float>& texCoords);
 // Facet normals into a zeroed array of 3 x vertexCount floats.
-void faceMeshNormals(const _DfaceMesh& face, MeshForm form, float* normals);
+MORVEL_DISP_API void faceMeshNormals(const _DfaceMesh& face, MeshForm form, float* normals);
 
 // Grows a float box by a point.
 void growBox(_Dlimit3& box, const float* p);
@@ -71,7 +73,7 @@ void growBox(_Dlimit3& box, const float* p);
 
 namespace HbDi {
 
-class FaceTxtrVBO : public VertexBuffer {
+class MORVEL_DISP_API FaceTxtrVBO : public VertexBuffer {
 public:
     FaceTxtrVBO(int id, const _DfaceMesh& face);
     ~FaceTxtrVBO() override;
@@ -82,7 +84,7 @@ public:
     int components = 0;
 };
 
-class FaceThkVBO : public VertexBuffer {
+class MORVEL_DISP_API FaceThkVBO : public VertexBuffer {
 public:
     FaceThkVBO(int id, int count, const float* values);
     // Also turns the thickness array off.
@@ -94,7 +96,7 @@ public:
 };
 
 // One tessellated face: interleaved vertices and 32-bit triangle indices.
-class FaceVBO : public VertexBuffer {
+class MORVEL_DISP_API FaceVBO : public VertexBuffer {
 public:
     explicit FaceVBO(int id);
     // Builds the buffers at once; a record that faceMeshValid refuses, or one
@@ -123,13 +125,13 @@ private:
 };
 
 // Per-group vertex attributes of the part faces.
-class PartVertexAttr {
+class MORVEL_DISP_API PartVertexAttr {
 public:
     virtual ~PartVertexAttr() = default;
     virtual void bind(int group) = 0;
 };
 
-class PartFaceTxtrVBO : public PartVertexAttr {
+class MORVEL_DISP_API PartFaceTxtrVBO : public PartVertexAttr {
 public:
     PartFaceTxtrVBO(int id, const std::vector<int>& components, const std::vector<std::vector<float>>& coords);
     ~PartFaceTxtrVBO() override;
@@ -142,7 +144,7 @@ public:
 
 // The shaded faces of one B-rep part, one vertex and one index buffer per
 // face group.
-class PartFaceVBO : public VertexBuffer {
+class MORVEL_DISP_API PartFaceVBO : public VertexBuffer {
 public:
     // Uploads the current part-face list (and leaves it as it is).
     explicit PartFaceVBO(int id);
@@ -182,7 +184,7 @@ struct UploadedEdges {
     std::vector<int> flags;
 };
 
-class EdgeSetVBO : public VertexBuffer {
+class MORVEL_DISP_API EdgeSetVBO : public VertexBuffer {
 public:
     EdgeSetVBO();
     ~EdgeSetVBO() override;
@@ -199,7 +201,7 @@ public:
     _Dlimit3 box;
 };
 
-class ShEdgeSetVBO : public VertexBuffer {
+class MORVEL_DISP_API ShEdgeSetVBO : public VertexBuffer {
 public:
     ShEdgeSetVBO();
     ~ShEdgeSetVBO() override;
@@ -231,7 +233,7 @@ int faceDBCreate(const char* name, int id, const _DfaceMesh* face, MeshForm form
 // slots are never reused, the list shrinks only when cleared. It owns its
 // buffers but never deletes them from its destructor (no GL call at process
 // exit): clear() while the buffers' context is current.
-class NegIdList {
+class MORVEL_DISP_API NegIdList {
 public:
     NegIdList() = default;
     NegIdList(const NegIdList&) = delete;
