@@ -1,4 +1,4 @@
-// Umbrella header of the display library.
+// Umbrella header of the display library: everything a host may call.
 #pragma once
 
 #include <morvel/disp/types.h>
@@ -8,10 +8,44 @@
 #include <morvel/disp/globals.h>
 #include <morvel/disp/level.h>
 #include <morvel/disp/callbacks.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/startup.h>
+#include <morvel/disp/dispatch.h>
 #include <morvel/disp/maths.h>
+#include <morvel/disp/views.h>
+#include <morvel/disp/pipeline.h>
+#include <morvel/disp/conversions.h>
+#include <morvel/disp/utilities.h>
+#include <morvel/disp/borders.h>
+#include <morvel/disp/clear_screen.h>
+#include <morvel/disp/redraw.h>
+#include <morvel/disp/geometry.h>
+#include <morvel/disp/pick.h>
+#include <morvel/disp/zoom.h>
+#include <morvel/disp/history.h>
+#include <morvel/disp/gldev.h>
+#include <morvel/disp/glmodes.h>
+#include <morvel/disp/presets.h>
+#include <morvel/disp/attributes.h>
+#include <morvel/disp/lights.h>
+#include <morvel/disp/dblbuffer.h>
+#include <morvel/disp/screen.h>
+#include <morvel/disp/screen_facets.h>
+#include <morvel/disp/sections.h>
+#include <morvel/disp/fbo.h>
+#include <morvel/disp/rt.h>
+#include <morvel/disp/rt_echo.h>
+#include <morvel/disp/image_buffer.h>
 #include <morvel/disp/exception.h>
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/module.h>
+#include <morvel/disp/shader.h>
+#include <morvel/disp/shader_switch.h>
+#include <morvel/disp/shader_uniforms.h>
+#include <morvel/disp/shader_matrices.h>
+#include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/vbo.h>
+#include <morvel/disp/prim.h>
+#include <morvel/disp/echo.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
-#include <morvel/disp/shader.h>

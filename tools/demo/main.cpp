@@ -2,16 +2,7 @@
 // uploads a shaded B-rep part with its edges to the library's buffers and
 // draws it through the library's repaint into a pbuffer; the picture goes
 // to part.ppm in the output folder (default "out"). Exit code 1 on failure.
-#include <morvel/disp/callbacks.h>
-#include <morvel/disp/env.h>
-#include <morvel/disp/module.h>
-#include <morvel/disp/pipeline.h>
-#include <morvel/disp/presets.h>
-#include <morvel/disp/redraw.h>
-#include <morvel/disp/startup.h>
-#include <morvel/disp/vars.h>
-#include <morvel/disp/vbo.h>
-#include <morvel/disp/views.h>
+#include <morvel/disp.h>
 #include <morvel/platform.h>
 
 #include <epoxy/gl.h>
