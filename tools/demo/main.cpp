@@ -172,7 +172,7 @@ int run(const std::filesystem::path& folder)
         pub.dspWin->views[0].visible = 1;
         diSetVu(0);
         DspSetVu();
-        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawModel), 0, nullptr);
+        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawModel)), 0, nullptr);
 
         Part part;
         buildPart(part);
