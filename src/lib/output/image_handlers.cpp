@@ -1,0 +1,77 @@
+#include <morvel/disp/image_handlers.h>
+
+#include <morvel/core.h>
+#include <morvel/disp/globals.h>
+
+#include <magick/MagickCore.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kImageLogEntry = 199;     // tools catalogue: image library message
+constexpr int kAlertNoErrorReason = 197;
+constexpr int kAlertNoWarningReason = 198;
+constexpr int kKindError = 0;
+constexpr int kKindWarning = 1;
+// The image library's option error: errno says nothing about it.
+constexpr int kOptionErrorSeverity = 410;
+
+// Appends to the 256-byte message; snprintf cuts at the buffer.
+void append(char (&text)[256], const char* format, const char* part)
+{
+    size_t used = std::strlen(text);
+    if (used + 1 >= sizeof text)
+        return;
+    std::snprintf(text + used, sizeof text - used, format, part);
+}
+
+void forward(int kind, int severity, const char* reason, const char* description, bool withErrno)
+{
+    int err = errno;  // before anything here can change it
+    char text[256] = {};
+    append(text, "%s", reason);
+    if (description)
+        append(text, " (%.1024s)", description);
+    if (withErrno && severity != kOptionErrorSeverity && err != 0)
+        append(text, " [%.1024s]", std::strerror(err));
+    TqErrLogMsg(kImageLogEntry, kind, "", 0, text);
+}
+
+void magickError(ExceptionType severity, const char* reason, const char* description)
+{
+    imageErrorHandler(static_cast<int>(severity), reason, description);
+}
+
+void magickWarning(ExceptionType severity, const char* reason, const char* description)
+{
+    imageWarningHandler(static_cast<int>(severity), reason, description);
+}
+
+} // namespace
+
+void imageErrorHandler(int severity, const char* reason, const char* description)
+{
+    if (!reason) {
+        TqErrLogNum(TqDispErrID(), kAlertNoErrorReason, "", 0);
+        return;
+    }
+    forward(kKindError, severity, reason, description, true);
+}
+
+void imageWarningHandler(int severity, const char* reason, const char* description)
+{
+    if (!reason) {
+        TqErrLogNum(TqDispErrID(), kAlertNoWarningReason, "", 0);
+        return;
+    }
+    forward(kKindWarning, severity, reason, description, false);
+}
+
+void diImageHandlersInstall()
+{
+    SetErrorHandler(magickError);
+    SetWarningHandler(magickWarning);
+}
