@@ -47,5 +47,6 @@
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/echo.h>
+#include <morvel/disp/image_handlers.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
