@@ -48,6 +48,29 @@ void sendFace(YkDispPubVars& v, const DshadeAt& head)
         v.devTable.setFaceAttributes(&head);
 }
 
+// A face record drawn as wire sets the wire attributes its own face
+// attributes imply.
+void sendWireOfShade(YkDispPubVars& v, const DshadeAt& head)
+{
+    if (!(head.flags & prim::kAtCurrent)) {
+        const DwireAt at = prim::wireOfShade(head);
+        v.devTable.setAttributes(&at);
+    }
+}
+
+// The wire primitives that need no pass decision: a null record draws
+// nothing; otherwise its attributes, unless current, then one device entry.
+template <class Rec, class Entry>
+int drawWire(void* record, Entry entry)
+{
+    YkDispPubVars& v = pub();
+    auto* r = static_cast<Rec*>(record);
+    if (!r)
+        return 0;
+    sendWire(v, r->head);
+    return entry(v.devTable, r);
+}
+
 bool boxVisible(uint8_t flags, const float* lo, const float* hi)
 {
     return (flags & prim::kAtNoBoxCheck) || diBoxCheck(lo, hi) != 1;
@@ -62,6 +85,17 @@ bool transSkipped(const YkDispPubVars& v, const DshadeAt& head, bool vertexColou
     if (vertexColours)
         t = 0;
     return diDrawTransCheck(t) != 0;
+}
+
+// A triangle mesh record that belongs to the current pass and may lie in
+// view, or null.
+_DfaceMesh* meshInPass(const YkDispPubVars& v, void* record)
+{
+    auto* r = static_cast<_DfaceMesh*>(record);
+    if (!r || transSkipped(v, r->attributes, r->colors != nullptr) ||
+        !boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
+        return nullptr;
+    return r;
 }
 
 // A closed outline of three vertices for the device's pline3 entry.
@@ -95,63 +129,45 @@ void outline(Outline& o, const void* points, uint8_t precision, const int* idx, 
 
 int doPoint(void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dpoint2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.points(1, &r->x);
+    return drawWire<const _Dpoint2>(record, [&](auto& d, auto* r) {
+        return d.points(1, &r->x);
+    });
 }
 
 int doLine2(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dline2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.line2(id, &r->x1, &r->x2);
+    return drawWire<const _Dline2>(record, [&](auto& d, auto* r) {
+        return d.line2(id, &r->x1, &r->x2);
+    });
 }
 
 int doLine3(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dline3*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    v.devTable.line3(id, r->p1, r->p2);
-    return 0;
+    return drawWire<const _Dline3>(record, [&](auto& d, auto* r) {
+        d.line3(id, r->p1, r->p2);
+        return 0;  // the line entry answers nothing
+    });
 }
 
 int doPline2(void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dpline2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.pline2(r->precision, r->count, r->points, r->boxMin, r->boxMax);
+    return drawWire<const _Dpline2>(record, [&](auto& d, auto* r) {
+        return d.pline2(r->precision, r->count, r->points, r->boxMin, r->boxMax);
+    });
 }
 
 int doPline3(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    auto* r = static_cast<_Dpline3*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.pline3(id, r);
+    return drawWire<_Dpline3>(record, [&](auto& d, auto* r) {
+        return d.pline3(id, r);
+    });
 }
 
 int doHierPline3(void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _DhierPline3*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.hierPline3(r->tolerance, r->count, r->boxMin, r->boxMax, r->nodes, r->points);
+    return drawWire<const _DhierPline3>(record, [&](auto& d, auto* r) {
+        return d.hierPline3(r->tolerance, r->count, r->boxMin, r->boxMax, r->nodes, r->points);
+    });
 }
 
 int doTriEdge3(int id, void* record)
@@ -166,52 +182,37 @@ int doTriEdge3(int id, void* record)
 
 int doArc2(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Darc2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.arc2(id, &r->cx, r->radius, r->start, r->end);
+    return drawWire<const _Darc2>(record, [&](auto& d, auto* r) {
+        return d.arc2(id, &r->cx, r->radius, r->start, r->end);
+    });
 }
 
 int doArc3(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Darc3*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.arc3(id, &r->placement, r->radius, r->start, r->end);
+    return drawWire<const _Darc3>(record, [&](auto& d, auto* r) {
+        return d.arc3(id, &r->placement, r->radius, r->start, r->end);
+    });
 }
 
 int doCircle2(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dcircle2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.circle2(id, r->fill, &r->cx, r->radius);
+    return drawWire<const _Dcircle2>(record, [&](auto& d, auto* r) {
+        return d.circle2(id, r->fill, &r->cx, r->radius);
+    });
 }
 
 int doCircle3(int id, void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dcircle3*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.circle3(id, r->fill, &r->placement, r->radius);
+    return drawWire<const _Dcircle3>(record, [&](auto& d, auto* r) {
+        return d.circle3(id, r->fill, &r->placement, r->radius);
+    });
 }
 
 int doTriag2(void* record)
 {
-    YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _Dtriag2*>(record);
-    if (!r)
-        return 0;
-    sendWire(v, r->head);
-    return v.devTable.prim2(r->mode, r->count, r->points);
+    return drawWire<const _Dtriag2>(record, [&](auto& d, auto* r) {
+        return d.prim2(r->mode, r->count, r->points);
+    });
 }
 
 int doPoly2(void* record)
@@ -254,10 +255,7 @@ int doFacetSet3(void* record)
     }
     if (mode != kWireMode)
         return 0;
-    if (!(r->head.flags & prim::kAtCurrent)) {
-        const DwireAt at = prim::wireOfShade(r->head);
-        v.devTable.setAttributes(&at);
-    }
+    sendWireOfShade(v, r->head);
     // A facet's positions are the first three of each vertex's six floats.
     static constexpr int kVertexIdx[3] = {0, 2, 4};
     for (int f = 0; f < count; ++f) {
@@ -272,9 +270,8 @@ int doFacetSet3(void* record)
 int doTriSet3(const char* name, int id, void* record)
 {
     YkDispPubVars& v = pub();
-    auto* r = static_cast<_DfaceMesh*>(record);
-    if (!r || transSkipped(v, r->attributes, r->colors != nullptr) ||
-        !boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
+    _DfaceMesh* r = meshInPass(v, record);
+    if (!r)
         return 0;
     const int mode = v.displayMode;
     const DshadeAt& head = r->attributes;
@@ -284,10 +281,7 @@ int doTriSet3(const char* name, int id, void* record)
         return 0;
     }
     if (mode == kWireMode) {
-        if (!(head.flags & prim::kAtCurrent)) {
-            const DwireAt at = prim::wireOfShade(head);
-            v.devTable.setAttributes(&at);
-        }
+        sendWireOfShade(v, head);
         if (!r->indices || !r->positions)
             return 0;
         for (int t = 0; t < r->count; ++t) {
@@ -318,9 +312,8 @@ int doTriSet3(const char* name, int id, void* record)
 int doTriStrip3(const char* name, int id, void* record)
 {
     YkDispPubVars& v = pub();
-    auto* r = static_cast<_DfaceMesh*>(record);
-    if (!r || transSkipped(v, r->attributes, r->colors != nullptr) ||
-        !boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
+    _DfaceMesh* r = meshInPass(v, record);
+    if (!r)
         return 0;
     const int mode = v.displayMode;
     const DshadeAt& head = r->attributes;
@@ -332,10 +325,7 @@ int doTriStrip3(const char* name, int id, void* record)
         return 0;
     }
     if (mode == kWireMode) {
-        if (!(head.flags & prim::kAtCurrent)) {
-            const DwireAt at = prim::wireOfShade(head);
-            v.devTable.setAttributes(&at);
-        }
+        sendWireOfShade(v, head);
         v.devTable.stripOutlines(r->precision, r->count, r->indices, r->positions);
         return 0;
     }
