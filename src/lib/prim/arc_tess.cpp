@@ -234,8 +234,7 @@ bool arcEntryReady(YkDispPubVars& v, const Record* r)
 {
     if (!r || !prim::ready(v))
         return false;
-    if (!(r->head.flags & prim::kAtCurrent))
-        v.devTable.setAttributes(&r->head);
+    prim::sendWire(v, r->head);
     return true;
 }
 

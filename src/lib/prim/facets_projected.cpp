@@ -28,21 +28,6 @@ bool pickKeepsGoing(int mode) { return mode == 1 || mode == 2; }
 bool facetModeDraws(int mode) { return mode == 1 || mode == 2 || mode == 6; }
 bool meshModeDraws(int mode) { return facetModeDraws(mode) || mode == 4 || mode == 5; }
 
-// Box classification unless the record asks to skip it: false when the box
-// lies outside.
-bool boxVisible(uint8_t flags, const float* lo, const float* hi)
-{
-    return (flags & prim::kAtNoBoxCheck) || diBoxCheck(lo, hi) != 1;
-}
-
-void sendShadeAttributes(YkDispPubVars& v, const DshadeAt& head)
-{
-    if (!(head.flags & prim::kAtCurrent)) {
-        const DwireAt at = prim::wireOfShade(head);
-        v.devTable.setAttributes(&at);
-    }
-}
-
 // Projected strip scratch: point pairs and vertex indices, one capacity,
 // module-wide and kept between calls.
 float* stripPoints = nullptr;
@@ -89,9 +74,9 @@ int drFacetSet3(void* record)
     const auto* r = static_cast<const _DfacetSet3*>(record);
     if (!r || !prim::ready(v))
         return 0;
-    if (!boxVisible(r->head.flags, r->boxMin, r->boxMax))
+    if (!prim::boxVisible(r->head.flags, r->boxMin, r->boxMax))
         return 0;
-    sendShadeAttributes(v, r->head);
+    prim::sendWireOfShade(v, r->head);
     if (!facetModeDraws(v.displayMode) || r->count <= 0 || !r->facets)
         return 0;
     for (int f = 0; f < r->count; ++f) {
@@ -112,9 +97,9 @@ int drTriSet3(const char*, int, void* record)
     const auto* r = static_cast<const _DfaceMesh*>(record);
     if (!r || !prim::ready(v))
         return 0;
-    if (!boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
+    if (!prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
         return 0;
-    sendShadeAttributes(v, r->attributes);
+    prim::sendWireOfShade(v, r->attributes);
     v.pickResult = 0;
     if (r->count <= 0 || !r->indices || !r->positions)
         return 0;
@@ -142,9 +127,9 @@ int drTriStrip3(const char*, int, void* record)
     const auto* r = static_cast<const _DfaceMesh*>(record);
     if (!r || !prim::ready(v))
         return 0;
-    if (!boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
+    if (!prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
         return 0;
-    sendShadeAttributes(v, r->attributes);
+    prim::sendWireOfShade(v, r->attributes);
     v.pickResult = 0;
     if (r->count <= 0 || !r->indices || !r->positions)
         return 0;
@@ -203,8 +188,7 @@ int drTriag2(void* record)
     }
     for (int i = 0; i < r->count; ++i)
         prim::project(v, r->points[2 * i], r->points[2 * i + 1], 0.0, &pts[2 * size_t(i)]);
-    if (!(r->head.flags & prim::kAtCurrent))
-        v.devTable.setAttributes(&r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.triangles(r->mode, r->count, pts.empty() ? nullptr : pts.data());
 }
 
@@ -229,8 +213,7 @@ int drPoly2(void* record)
     }
     for (long i = 0; i < total; ++i)
         prim::project(v, r->points[2 * i], r->points[2 * i + 1], 0.0, &pts[2 * size_t(i)]);
-    if (!(r->head.flags & prim::kAtCurrent))
-        v.devTable.setAttributes(&r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.polygon(std::max(r->loopCount, 0), r->loopCounts, int(total),
                               pts.empty() ? nullptr : pts.data());
 }

@@ -38,6 +38,15 @@ void projectInt(YkDispPubVars& v, double x, double y, double z, int out[2]);
 bool ready(const YkDispPubVars& v);
 // The wire attribute of a face record: flags, front colour, style, width.
 DwireAt wireOfShade(const DshadeAt& at);
+// A record's own wire attributes go to the device unless it asks for the
+// current ones.
+void sendWire(YkDispPubVars& v, const DwireAt& head);
+// A face record drawn as wire: the wire attributes its face attributes
+// imply, unless it asks for the current ones.
+void sendWireOfShade(YkDispPubVars& v, const DshadeAt& head);
+// The box classification unless the record's flags skip it: false when the
+// box lies wholly outside the view.
+bool boxVisible(uint8_t flags, const float* lo, const float* hi);
 // Point i of an array of three numbers a point, floats when precision is 1.
 void point3(const void* points, uint8_t precision, long i, double out[3]);
 

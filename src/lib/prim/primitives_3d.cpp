@@ -36,26 +36,10 @@ constexpr int kWireMode = 2;
 constexpr int kDepthMode = 4;
 constexpr int kShadedEdgeMode = 5;
 
-void sendWire(YkDispPubVars& v, const DwireAt& head)
-{
-    if (!(head.flags & prim::kAtCurrent))
-        v.devTable.setAttributes(&head);
-}
-
 void sendFace(YkDispPubVars& v, const DshadeAt& head)
 {
     if (!(head.flags & prim::kAtCurrent))
         v.devTable.setFaceAttributes(&head);
-}
-
-// A face record drawn as wire sets the wire attributes its own face
-// attributes imply.
-void sendWireOfShade(YkDispPubVars& v, const DshadeAt& head)
-{
-    if (!(head.flags & prim::kAtCurrent)) {
-        const DwireAt at = prim::wireOfShade(head);
-        v.devTable.setAttributes(&at);
-    }
 }
 
 // The wire primitives that need no pass decision: a null record draws
@@ -67,13 +51,8 @@ int drawWire(void* record, Entry entry)
     auto* r = static_cast<Rec*>(record);
     if (!r)
         return 0;
-    sendWire(v, r->head);
+    prim::sendWire(v, r->head);
     return entry(v.devTable, r);
-}
-
-bool boxVisible(uint8_t flags, const float* lo, const float* hi)
-{
-    return (flags & prim::kAtNoBoxCheck) || diBoxCheck(lo, hi) != 1;
 }
 
 // Whether the item is left out of the current pass by its transparency.
@@ -93,7 +72,7 @@ _DfaceMesh* meshInPass(const YkDispPubVars& v, void* record)
 {
     auto* r = static_cast<_DfaceMesh*>(record);
     if (!r || transSkipped(v, r->attributes, r->colors != nullptr) ||
-        !boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
+        !prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
         return nullptr;
     return r;
 }
@@ -174,9 +153,9 @@ int doTriEdge3(int id, void* record)
 {
     YkDispPubVars& v = pub();
     auto* r = static_cast<_DtriEdge*>(record);
-    if (!r || r->count < 2 || !boxVisible(r->head.flags, r->boxMin, r->boxMax))
+    if (!r || r->count < 2 || !prim::boxVisible(r->head.flags, r->boxMin, r->boxMax))
         return 0;
-    sendWire(v, r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.triEdges ? v.devTable.triEdges(id, r) : 0;
 }
 
@@ -221,7 +200,7 @@ int doPoly2(void* record)
     const auto* r = static_cast<const _Dpoly2*>(record);
     if (!r || (r->loopCount > 0 && !r->loopCounts))
         return 0;
-    sendWire(v, r->head);
+    prim::sendWire(v, r->head);
     const int loops = r->loopCount > 0 ? r->loopCount : 0;
     long total = 0;
     for (int l = 0; l < loops; ++l)
@@ -235,7 +214,7 @@ int doFacetSet3(void* record)
 {
     YkDispPubVars& v = pub();
     const auto* r = static_cast<const _DfacetSet3*>(record);
-    if (!r || transSkipped(v, r->head, false) || !boxVisible(r->head.flags, r->boxMin, r->boxMax))
+    if (!r || transSkipped(v, r->head, false) || !prim::boxVisible(r->head.flags, r->boxMin, r->boxMax))
         return 0;
     const int mode = v.displayMode;
     const int count = r->facets ? r->count : 0;
@@ -255,7 +234,7 @@ int doFacetSet3(void* record)
     }
     if (mode != kWireMode)
         return 0;
-    sendWireOfShade(v, r->head);
+    prim::sendWireOfShade(v, r->head);
     // A facet's positions are the first three of each vertex's six floats.
     static constexpr int kVertexIdx[3] = {0, 2, 4};
     for (int f = 0; f < count; ++f) {
@@ -281,7 +260,7 @@ int doTriSet3(const char* name, int id, void* record)
         return 0;
     }
     if (mode == kWireMode) {
-        sendWireOfShade(v, head);
+        prim::sendWireOfShade(v, head);
         if (!r->indices || !r->positions)
             return 0;
         for (int t = 0; t < r->count; ++t) {
@@ -325,7 +304,7 @@ int doTriStrip3(const char* name, int id, void* record)
         return 0;
     }
     if (mode == kWireMode) {
-        sendWireOfShade(v, head);
+        prim::sendWireOfShade(v, head);
         v.devTable.stripOutlines(r->precision, r->count, r->indices, r->positions);
         return 0;
     }

@@ -18,12 +18,6 @@ YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 
 int stopped(int deviceResult) { return deviceResult != 0 ? 1 : 0; }
 
-void sendAttributes(YkDispPubVars& v, const DwireAt& head)
-{
-    if (!(head.flags & prim::kAtCurrent))
-        v.devTable.setAttributes(&head);
-}
-
 // Fewer points than this are not worth a box check.
 constexpr int kBoxCheckPoints = 10;
 
@@ -45,7 +39,7 @@ int drPoint(void* record)
     float p[2];
     prim::project(v, r->x, r->y, 0.0, p);
     r->head.flags |= prim::kAtPoint;
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return stopped(v.devTable.points(1, p));
 }
 
@@ -58,7 +52,7 @@ int drLine2(int, void* record)
     float p[2], q[2];
     prim::project(v, r->x1, r->y1, 0.0, p);
     prim::project(v, r->x2, r->y2, 0.0, q);
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return stopped(v.devTable.line(p, q));
 }
 
@@ -71,7 +65,7 @@ int drLine3(int, void* record)
     float p[2], q[2];
     prim::project(v, r->p1[0], r->p1[1], r->p1[2], p);
     prim::project(v, r->p2[0], r->p2[1], r->p2[2], q);
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return stopped(v.devTable.line(p, q));
 }
 
@@ -87,7 +81,7 @@ int drRect3(int, void* record)
     const float corner[2] = {std::min(p[0], q[0]), std::min(p[1], q[1])};
     const double width = double(std::max(p[0], q[0]) - corner[0]);
     const double height = double(std::max(p[1], q[1]) - corner[1]);
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return stopped(v.devTable.textureQuad(nullptr, 0, 0.0f, 0, corner, width, height));
 }
 
@@ -116,7 +110,7 @@ int drPline2(void* record)
         }
         prim::project(v, x, y, 0.0, pts[i].xy);
     }
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.polyline(r->count, pts.empty() ? nullptr : pts[0].xy);
 }
 
@@ -147,7 +141,7 @@ int drPline3(int, void* record)
             prim::point3(r->points, r->precision, i, p);
             prim::projectInt(v, p[0], p[1], p[2], pts[size_t(i)].xy);
         }
-        sendAttributes(v, r->head);
+        prim::sendWire(v, r->head);
         return v.devTable.echoPolyline(r->count, pts.empty() ? nullptr : pts[0].xy);
     }
     std::vector<Pair> pts;
@@ -160,7 +154,7 @@ int drPline3(int, void* record)
         prim::point3(r->points, r->precision, i, p);
         prim::project(v, p[0], p[1], p[2], pts[size_t(i)].xy);
     }
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.polyline(r->count, pts.empty() ? nullptr : pts[0].xy);
 }
 
@@ -172,7 +166,7 @@ int drHierPline3(void* record)
         return 0;
     if (diBoxCheck(r->boxMin, r->boxMax) == 1)
         return 0;
-    sendAttributes(v, r->head);
+    prim::sendWire(v, r->head);
     return v.devTable.hierPline3(r->tolerance, r->count, r->boxMin, r->boxMax, r->nodes, r->points);
 }
 

@@ -1,5 +1,6 @@
 // The projected pipeline shared by the display-space-0 primitives, and the
 // small helpers they have in common.
+#include <morvel/disp/pick.h>
 #include <morvel/disp/vars.h>
 
 #include <climits>
@@ -61,6 +62,25 @@ bool ready(const YkDispPubVars& v) { return v.curView && !v.drawPassFlag; }
 DwireAt wireOfShade(const DshadeAt& at)
 {
     return DwireAt{at.flags, at.frontColor, at.lineStyle, at.lineWidth};
+}
+
+void sendWire(YkDispPubVars& v, const DwireAt& head)
+{
+    if (!(head.flags & kAtCurrent))
+        v.devTable.setAttributes(&head);
+}
+
+void sendWireOfShade(YkDispPubVars& v, const DshadeAt& head)
+{
+    if (!(head.flags & kAtCurrent)) {
+        const DwireAt at = wireOfShade(head);
+        v.devTable.setAttributes(&at);
+    }
+}
+
+bool boxVisible(uint8_t flags, const float* lo, const float* hi)
+{
+    return (flags & kAtNoBoxCheck) || diBoxCheck(lo, hi) != 1;
 }
 
 void point3(const void* points, uint8_t precision, long i, double out[3])
