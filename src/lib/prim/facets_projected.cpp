@@ -28,6 +28,35 @@ bool pickKeepsGoing(int mode) { return mode == 1 || mode == 2; }
 bool facetModeDraws(int mode) { return mode == 1 || mode == 2 || mode == 6; }
 bool meshModeDraws(int mode) { return facetModeDraws(mode) || mode == 4 || mode == 5; }
 
+// A triangle mesh record this pass outlines, after its attributes are sent
+// and the pick result is reset; null when there is nothing to outline.
+const _DfaceMesh* meshToOutline(YkDispPubVars& v, void* record)
+{
+    const auto* r = static_cast<const _DfaceMesh*>(record);
+    if (!r || !prim::ready(v))
+        return nullptr;
+    if (!prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
+        return nullptr;
+    prim::sendWireOfShade(v, r->attributes);
+    v.pickResult = 0;
+    if (r->count <= 0 || !r->indices || !r->positions)
+        return nullptr;
+    return r;
+}
+
+// count float point pairs projected into pts; false when it cannot grow.
+bool projectPairs(YkDispPubVars& v, const float* points, long count, std::vector<float>& pts)
+{
+    try {
+        pts.resize(size_t(count) * 2);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (long i = 0; i < count; ++i)
+        prim::project(v, points[2 * i], points[2 * i + 1], 0.0, &pts[2 * size_t(i)]);
+    return true;
+}
+
 // Projected strip scratch: point pairs and vertex indices, one capacity,
 // module-wide and kept between calls.
 float* stripPoints = nullptr;
@@ -94,14 +123,8 @@ int drFacetSet3(void* record)
 int drTriSet3(const char*, int, void* record)
 {
     YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _DfaceMesh*>(record);
-    if (!r || !prim::ready(v))
-        return 0;
-    if (!prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
-        return 0;
-    prim::sendWireOfShade(v, r->attributes);
-    v.pickResult = 0;
-    if (r->count <= 0 || !r->indices || !r->positions)
+    const _DfaceMesh* r = meshToOutline(v, record);
+    if (!r)
         return 0;
     for (int t = 0; t < r->count; ++t) {
         float pts[8];
@@ -124,14 +147,8 @@ int drTriSet3(const char*, int, void* record)
 int drTriStrip3(const char*, int, void* record)
 {
     YkDispPubVars& v = pub();
-    const auto* r = static_cast<const _DfaceMesh*>(record);
-    if (!r || !prim::ready(v))
-        return 0;
-    if (!prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !meshModeDraws(v.displayMode))
-        return 0;
-    prim::sendWireOfShade(v, r->attributes);
-    v.pickResult = 0;
-    if (r->count <= 0 || !r->indices || !r->positions)
+    const _DfaceMesh* r = meshToOutline(v, record);
+    if (!r)
         return 0;
     const bool skipDevice = v.emfNoStrips == 1 && v.curDevice == kDevEmf;
     const int32_t* run = r->indices;
@@ -181,13 +198,8 @@ int drTriag2(void* record)
     if (r->count > 0 && !r->points)
         return 0;
     std::vector<float> pts;
-    try {
-        pts.resize(size_t(std::max(r->count, 0)) * 2);
-    } catch (const std::bad_alloc&) {
+    if (!projectPairs(v, r->points, std::max(r->count, 0), pts))
         return 0;
-    }
-    for (int i = 0; i < r->count; ++i)
-        prim::project(v, r->points[2 * i], r->points[2 * i + 1], 0.0, &pts[2 * size_t(i)]);
     prim::sendWire(v, r->head);
     return v.devTable.triangles(r->mode, r->count, pts.empty() ? nullptr : pts.data());
 }
@@ -206,13 +218,8 @@ int drPoly2(void* record)
     if ((total > 0 && !r->points) || total > INT32_MAX)
         return 0;
     std::vector<float> pts;
-    try {
-        pts.resize(size_t(total) * 2);
-    } catch (const std::bad_alloc&) {
+    if (!projectPairs(v, r->points, total, pts))
         return 0;
-    }
-    for (long i = 0; i < total; ++i)
-        prim::project(v, r->points[2 * i], r->points[2 * i + 1], 0.0, &pts[2 * size_t(i)]);
     prim::sendWire(v, r->head);
     return v.devTable.polygon(std::max(r->loopCount, 0), r->loopCounts, int(total),
                               pts.empty() ? nullptr : pts.data());

@@ -28,6 +28,49 @@ struct IntPair {
     int xy[2];
 };
 
+// Sizes a point staging for count points; false when it cannot grow.
+template <class P>
+bool stage(std::vector<P>& pts, int count)
+{
+    try {
+        pts.resize(size_t(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+void projectTo(YkDispPubVars& v, const double p[3], Pair& out)
+{
+    prim::project(v, p[0], p[1], p[2], out.xy);
+}
+
+void projectTo(YkDispPubVars& v, const double p[3], IntPair& out)
+{
+    prim::projectInt(v, p[0], p[1], p[2], out.xy);
+}
+
+// Every point of a 3D polyline, projected to float or whole pixels.
+template <class P>
+bool projectPline3(YkDispPubVars& v, const _Dpline3& r, std::vector<P>& pts)
+{
+    if (!stage(pts, r.count))
+        return false;
+    for (size_t i = 0; i < pts.size(); ++i) {
+        double p[3];
+        prim::point3(r.points, r.precision, long(i), p);
+        projectTo(v, p, pts[i]);
+    }
+    return true;
+}
+
+// Both ends of a 3D line record.
+void projectEnds(YkDispPubVars& v, const _Dline3& r, float p[2], float q[2])
+{
+    prim::project(v, r.p1[0], r.p1[1], r.p1[2], p);
+    prim::project(v, r.p2[0], r.p2[1], r.p2[2], q);
+}
+
 }  // namespace
 
 int drPoint(void* record)
@@ -63,8 +106,7 @@ int drLine3(int, void* record)
     if (!r || !prim::ready(v))
         return 0;
     float p[2], q[2];
-    prim::project(v, r->p1[0], r->p1[1], r->p1[2], p);
-    prim::project(v, r->p2[0], r->p2[1], r->p2[2], q);
+    projectEnds(v, *r, p, q);
     prim::sendWire(v, r->head);
     return stopped(v.devTable.line(p, q));
 }
@@ -76,8 +118,7 @@ int drRect3(int, void* record)
     if (!r || !prim::ready(v))
         return 0;
     float p[2], q[2];
-    prim::project(v, r->p1[0], r->p1[1], r->p1[2], p);
-    prim::project(v, r->p2[0], r->p2[1], r->p2[2], q);
+    projectEnds(v, *r, p, q);
     const float corner[2] = {std::min(p[0], q[0]), std::min(p[1], q[1])};
     const double width = double(std::max(p[0], q[0]) - corner[0]);
     const double height = double(std::max(p[1], q[1]) - corner[1]);
@@ -94,11 +135,8 @@ int drPline2(void* record)
     if (r->count > 0 && !r->points)
         return 0;
     std::vector<Pair> pts;
-    try {
-        pts.resize(size_t(std::max(r->count, 0)));
-    } catch (const std::bad_alloc&) {
+    if (!stage(pts, r->count))
         return 0;
-    }
     for (size_t i = 0; i < pts.size(); ++i) {
         double x, y;
         if (r->precision == 1) {
@@ -128,32 +166,17 @@ int drPline3(int, void* record)
         if (box == 1)
             return 0;
     }
-    const int count = std::max(r->count, 0);
-    double p[3];
     if (box == -1) {
+        // Wholly inside the view: whole pixels for the echo polyline.
         std::vector<IntPair> pts;
-        try {
-            pts.resize(size_t(count));
-        } catch (const std::bad_alloc&) {
+        if (!projectPline3(v, *r, pts))
             return 0;
-        }
-        for (int i = 0; i < count; ++i) {
-            prim::point3(r->points, r->precision, i, p);
-            prim::projectInt(v, p[0], p[1], p[2], pts[size_t(i)].xy);
-        }
         prim::sendWire(v, r->head);
         return v.devTable.echoPolyline(r->count, pts.empty() ? nullptr : pts[0].xy);
     }
     std::vector<Pair> pts;
-    try {
-        pts.resize(size_t(count));
-    } catch (const std::bad_alloc&) {
+    if (!projectPline3(v, *r, pts))
         return 0;
-    }
-    for (int i = 0; i < count; ++i) {
-        prim::point3(r->points, r->precision, i, p);
-        prim::project(v, p[0], p[1], p[2], pts[size_t(i)].xy);
-    }
     prim::sendWire(v, r->head);
     return v.devTable.polyline(r->count, pts.empty() ? nullptr : pts[0].xy);
 }
