@@ -57,14 +57,8 @@ protected:
 
     void TearDown() override
     {
-        if (started_) {
-            // The shut-down does not yet release these itself.
-            diRTEchoDel();
-            diImageBufferDel();
-            diShdrDelAllShaders();
-            diShdrDelAllLight();
+        if (started_)
             TqDispExit();
-        }
         GlTest::TearDown();
     }
 

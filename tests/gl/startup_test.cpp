@@ -77,6 +77,20 @@ TEST_F(GlStartup, SecondStartUpAfterShutDownSucceedsAndShutDownFreesTheStrings)
     EXPECT_EQ(PlGlCurrentContext(), rc_);
 }
 
+// The start-up gives the host's context a texture context; emptying them
+// keeps it, the shut-down removes it.
+TEST_F(GlStartup, ShutDownRemovesEveryTextureContext)
+{
+    ASSERT_EQ(init(&dc_), 0);
+    ASSERT_EQ(diTxtrCtxSet(rc_, 0), 0);
+    EXPECT_EQ(diTxtrCtxDelAll(0), 0);
+    EXPECT_EQ(diTxtrCtxSet(rc_, 0), 0);
+
+    ASSERT_EQ(TqDispExit(), 0);
+    started_ = false;
+    EXPECT_EQ(diTxtrCtxSet(rc_, 0), 1);
+}
+
 TEST_F(GlStartup, HostContextIsAdoptedAndGivenTheInitialState)
 {
     glEnable(GL_CULL_FACE);

@@ -2,9 +2,13 @@
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/dispatch.h>
+#include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/env.h>
+#include <morvel/disp/gldev.h>
 #include <morvel/disp/globals.h>
+#include <morvel/disp/level.h>
 #include <morvel/disp/output_modules.h>
+#include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vars.h>
 
@@ -43,13 +47,34 @@ void useHomeWithout(const char* missing)
 // as a host's does.
 class StartUp : public morvel::test::GlTest {
 protected:
+    void TearDown() override
+    {
+        if (started_)
+            TqDispExit();
+        started_ = false;
+        GlTest::TearDown();
+    }
     HDC* holder() { return &dc_; }
+    int init()
+    {
+        const int r = TqDispInit(0, holder());
+        started_ = started_ || r == 0;
+        return r;
+    }
+    // Ended whatever it answers: a module that fails to end stops only the
+    // modules after it.
+    int shutDown()
+    {
+        started_ = false;
+        return TqDispExit();
+    }
+    bool started_ = false;
 };
 
 TEST_F(StartUp, StartsWithTheHomeInPlace)
 {
     morvel::test::ErrLogCapture log;
-    ASSERT_EQ(TqDispInit(0, holder()), 0);
+    ASSERT_EQ(init(), 0);
     EXPECT_GT(TqDispErrID(), 0);
     EXPECT_GT(TqDispMsgID(), 0);
     EXPECT_GT(TqGlErrID(), 0);
@@ -68,7 +93,7 @@ TEST_F(StartUp, StartsWithTheHomeInPlace)
 
 TEST_F(StartUp, DocumentsCopyTheScreenTablesOfTheStartUp)
 {
-    ASSERT_EQ(TqDispInit(0, holder()), 0);
+    ASSERT_EQ(init(), 0);
     const DispDevTable screen = YkDispPubVars::get(nullptr).devTable;
     diEnvCreate("Part1");
     diEnvMakeCurrent("Part1");
@@ -84,13 +109,27 @@ struct MissingFile {
     int result;
 };
 
-class StartUpWithout : public ::testing::TestWithParam<MissingFile> {};
+// No context at all: the start-up works in a temporary one, and the
+// shut-down finds none current.
+class StartUpWithout : public ::testing::TestWithParam<MissingFile> {
+protected:
+    void TearDown() override
+    {
+        if (started_) {
+            EXPECT_EQ(TqDispExit(), 0);
+            EXPECT_EQ(TgNoiseId, 0u);
+        }
+    }
+    bool started_ = false;
+};
 
 // Catalogues and the sheet file are needed; markers and line styles are not.
 TEST_P(StartUpWithout, EndsAsTheMissingFileDecides)
 {
     useHomeWithout(GetParam().name);
-    EXPECT_EQ(TqDispInit(0, nullptr), GetParam().result);
+    const int r = TqDispInit(0, nullptr);
+    started_ = r == 0;
+    EXPECT_EQ(r, GetParam().result);
 }
 
 std::string fileName(const ::testing::TestParamInfo<MissingFile>& info)
@@ -139,7 +178,7 @@ TEST_F(StartUp, StopRequestWithoutTerminalDoesNotWait)
     ASSERT_GE(dup2(fds[0], STDIN_FILENO), 0);
     setenv("TQGL_STOP", "1", 1);
     alarm(20);
-    EXPECT_EQ(TqDispInit(0, holder()), 0);
+    EXPECT_EQ(init(), 0);
     alarm(0);
     unsetenv("TQGL_STOP");
 }
@@ -166,7 +205,7 @@ protected:
     void SetUp() override
     {
         StartUp::SetUp();
-        ASSERT_EQ(TqDispInit(0, holder()), 0);
+        ASSERT_EQ(init(), 0);
         size_t count = 0;
         exits = kernel::outputModuleExits(&count);
         ASSERT_EQ(count, 5u);
@@ -189,30 +228,56 @@ protected:
 
 TEST_F(ShutDown, EndsTheModulesInReverseOrder)
 {
-    EXPECT_EQ(TqDispExit(), 0);
+    EXPECT_EQ(shutDown(), 0);
     EXPECT_EQ(exitCalls, (std::vector<std::string>{"Img", "Emf", "Pcl", "Eps", "Hpgl"}));
 }
 
 TEST_F(ShutDown, StopsAtTheFirstModuleThatFails)
 {
     exits[1].exit = emfFails;
-    EXPECT_EQ(TqDispExit(), 1);
+    EXPECT_EQ(shutDown(), 1);
     EXPECT_EQ(exitCalls, (std::vector<std::string>{"Img", "Emf"}));
 }
 
 TEST_F(StartUp, StartsAgainAfterShutDown)
 {
-    ASSERT_EQ(TqDispInit(0, holder()), 0);
-    ASSERT_EQ(TqDispExit(), 0);
-    EXPECT_EQ(TqDispInit(0, holder()), 0);
-    EXPECT_EQ(TqDispExit(), 0);
+    ASSERT_EQ(init(), 0);
+    ASSERT_EQ(shutDown(), 0);
+    EXPECT_EQ(init(), 0);
+    EXPECT_EQ(shutDown(), 0);
+}
+
+// A host whose context is no longer current at the shut-down: nothing goes
+// through GL, the memory is freed all the same, and the library starts
+// again once a context is current.
+TEST_F(StartUp, ShutDownWithoutACurrentContextEndsAndForgetsTheGlObjects)
+{
+    ASSERT_EQ(init(), 0);
+    ASSERT_GE(TgDisplayLevel, 20);
+    diShaderOn(kShdrFace);
+    ASSERT_FALSE(TgShdrPrograms.empty());
+    ASSERT_NE(TgDspShdrActiveId, 0u);
+    ASSERT_NE(TgNoiseId, 0u);
+
+    ASSERT_EQ(PlGlMakeCurrent(nullptr, nullptr), 0);
+    ASSERT_EQ(PlGlCurrentContext(), nullptr);
+    EXPECT_EQ(shutDown(), 0);
+    EXPECT_TRUE(TgShdrPrograms.empty());
+    EXPECT_EQ(DspShdrActive, nullptr);
+    EXPECT_EQ(TgDspShdrActiveId, 0u);
+    EXPECT_EQ(TgNoiseId, 0u);
+    EXPECT_EQ(TgGLVendor, nullptr);
+
+    ASSERT_EQ(PlGlMakeCurrent(dc_, rc_), 0);
+    EXPECT_EQ(init(), 0);
+    EXPECT_NE(TgNoiseId, 0u);
 }
 
 TEST_F(StartUp, GlobalRepeatRestoresStartValuesNotConfiguredOnes)
 {
     TqConfigSet("Tq.VisMaterialDisp", "no");
     TqConfigSet("Tq.VisDropShadowDisp", "yes");
-    ASSERT_EQ(TqDispInit(0, holder()), 0);
+    ASSERT_EQ(init(), 0);
     ASSERT_EQ(TgVisualEnv[1], 0);
     ASSERT_EQ(TgVisualEnv[13], 1);
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);

@@ -4,7 +4,10 @@
 #include <morvel/base.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/redraw.h>
+#include <morvel/disp/shader.h>
 
+#include "shaders/entity_internal.h"
+#include "shaders/shader_internal.h"
 #include "vbo/vbo_internal.h"
 #include "vbo/vbo_test.h"
 
@@ -225,6 +228,48 @@ TEST_F(PartFaces, DrawAnswersZeroOnTheBoundingBoxDeviceOrWithoutABuffer)
     pub().devMode = 0;
     diVBOBrep_Delete("part", 1);
     EXPECT_EQ(diVBOBrepFace_Draw("part", 1), 0);
+}
+
+// The shut-down after a shaded repaint leaves no program, stage or shader
+// object behind: GL no longer knows any name the draw made.
+TEST_F(PartFaces, ShutDownReleasesEveryProgramAndStageOfTheDraw)
+{
+    auto face = squareFace(-20, -20, 20, 20);
+    add(*face);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    repaint();
+    ASSERT_FALSE(isBackground(64, 64));
+    ASSERT_FALSE(TgShdrPrograms.empty());
+    ASSERT_GT(HbDi::entityShaderCount(), 0u);
+
+    std::vector<GLuint> programs, stages;
+    for (const auto& [name, program] : TgShdrPrograms) {
+        programs.push_back(program->id());
+        stages.insert(stages.end(), program->attached().begin(), program->attached().end());
+    }
+    size_t lightStages = 0;
+    for (int model = 0; model < 6; ++model)
+        lightStages += HbDi::lightModelStages(model).size();
+    ASSERT_GT(lightStages, 0u) << "the face program links lighting stages";
+    ASSERT_FALSE(stages.empty());
+
+    ASSERT_EQ(TqDispExit(), 0);
+    started_ = false;
+
+    EXPECT_TRUE(TgShdrPrograms.empty());
+    EXPECT_EQ(DspShdrActive, nullptr);
+    EXPECT_EQ(TgDspShdrActiveId, 0u);
+    EXPECT_EQ(HbDi::entityShaderCount(), 0u);
+    for (int model = 0; model < 6; ++model)
+        EXPECT_TRUE(HbDi::lightModelStages(model).empty()) << "model " << model;
+    for (int id = 0; id < HbDi::kUtilityStageCount; ++id)
+        EXPECT_EQ(HbDi::utilityShader(id), nullptr) << "utility " << id;
+    for (GLuint id : programs)
+        EXPECT_FALSE(glIsProgram(id)) << "program " << id;
+    for (GLuint id : stages)
+        EXPECT_FALSE(glIsShader(id)) << "stage " << id;
+    EXPECT_EQ(TgNoiseId, 0u);
+    EXPECT_GL_CLEAN();
 }
 
 }  // namespace

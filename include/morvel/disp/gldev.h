@@ -143,6 +143,9 @@ MORVEL_DISP_API int diInqOpenGL2File();
 // Selects the texture context of a GL context; with `create`, adds one when
 // it has none. 1 when there is none and create is 0, or allocation fails.
 MORVEL_DISP_API int diTxtrCtxSet(HGLRC key, int create);
+// Removes every texture context; with `freeAll` 0 the contexts stay, emptied,
+// otherwise they go too and none is current. 0.
+MORVEL_DISP_API int diTxtrCtxDelAll(int freeAll);
 // Face material of the shader road.
 MORVEL_DISP_API void diShdrSetAt_Face();
 

@@ -8,6 +8,8 @@
 #include <morvel/disp/level.h>
 #include <morvel/disp/module.h>
 
+#include "gl/gl_internal.h"
+
 uint32_t TgDspShdrActiveId = 0;
 
 namespace HbDi {
@@ -36,6 +38,8 @@ GLSLProgram::GLSLProgram() : id_(glCreateProgram()) {}
 
 GLSLProgram::~GLSLProgram()
 {
+    if (!gldev::contextCurrent())
+        return;
     // Flagging first, then detaching, lets GL free a stage with its last
     // program.
     for (uint32_t stage : attached_) {

@@ -6,6 +6,8 @@
 #include <morvel/disp/exception.h>
 #include <morvel/disp/module.h>
 
+#include "gl/gl_internal.h"
+
 namespace HbDi {
 
 namespace {
@@ -54,7 +56,7 @@ GLSLShader::GLSLShader(const std::string& fileName, TeGLGLShaderType stage)
 
 GLSLShader::~GLSLShader()
 {
-    if (id_ != kNoShader)
+    if (id_ != kNoShader && gldev::contextCurrent())
         glDeleteShader(id_);
 }
 

@@ -5,6 +5,7 @@
 #include <morvel/disp/fbo.h>
 
 #include "kernel/kernel.h"
+#include "gl/gl_internal.h"
 #include "rt_internal.h"
 
 namespace rt {
@@ -25,7 +26,7 @@ int readTexture(uint32_t texture, uint32_t format, uint32_t type, void* out, siz
 
 void deleteTexture(uint32_t& texture)
 {
-    if (texture != 0)
+    if (texture != 0 && gldev::contextCurrent())
         glDeleteTextures(1, &texture);
     texture = 0;
 }

@@ -7,6 +7,9 @@
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/glmodes.h>
 #include <morvel/gl.h>
+#include <morvel/platform.h>
+
+#include "gl/gl_internal.h"
 
 #include <epoxy/gl.h>
 
@@ -132,6 +135,11 @@ int glStartupSetup(HDC* holder, int width, int height)
     if (glCurrentContext)
         PlSwapInterval(0);  // no wait for the vertical retrace
     return 0;
+}
+
+bool gldev::contextCurrent()
+{
+    return PlGlCurrentContext() != nullptr;
 }
 
 int glShutdownFree()

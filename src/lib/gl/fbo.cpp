@@ -5,6 +5,8 @@
 #include <epoxy/gl.h>
 #include <morvel/disp/gldev.h>
 
+#include "gl/gl_internal.h"
+
 namespace {
 
 enum class Road { Core, Ext, None };
@@ -76,6 +78,8 @@ void fboGenFramebuffers(int count, uint32_t* ids)
 
 void fboDeleteFramebuffers(int count, const uint32_t* ids)
 {
+    if (!gldev::contextCurrent())
+        return;
     switch (road()) {
     case Road::Core: glDeleteFramebuffers(count, ids); break;
     case Road::Ext: glDeleteFramebuffersEXT(count, ids); break;
@@ -94,6 +98,8 @@ void fboGenRenderbuffers(int count, uint32_t* ids)
 
 void fboDeleteRenderbuffers(int count, const uint32_t* ids)
 {
+    if (!gldev::contextCurrent())
+        return;
     switch (road()) {
     case Road::Core: glDeleteRenderbuffers(count, ids); break;
     case Road::Ext: glDeleteRenderbuffersEXT(count, ids); break;

@@ -8,6 +8,8 @@
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
+#include "gl/gl_internal.h"
+
 namespace {
 
 constexpr const char* kDumpFile = "./FBOimage.bmp";
@@ -63,7 +65,8 @@ int diImageBufferDel()
     if (pub.imageBufferFbo == 0)
         return 0;
     const GLuint textures[2] = {pub.imageBufferColor, pub.imageBufferDepth};
-    glDeleteTextures(2, textures);
+    if (gldev::contextCurrent())
+        glDeleteTextures(2, textures);
     fboDeleteFramebuffers(1, &pub.imageBufferFbo);
     pub.imageBufferFbo = 0;
     pub.imageBufferWidth = pub.imageBufferHeight = 0;

@@ -23,3 +23,15 @@ int diTxtrCtxSet(HGLRC key, int create)
     gCurrentTextureContext = key;
     return 0;
 }
+
+int diTxtrCtxDelAll(int freeAll)
+{
+    // The contexts hold no textures of their own yet, so emptying one leaves
+    // it as it was.
+    if (!freeAll)
+        return 0;
+    // The shut-down ends here; a start-up after it adds its context again.
+    std::vector<HGLRC>().swap(gTextureContexts);
+    gCurrentTextureContext = nullptr;
+    return 0;
+}

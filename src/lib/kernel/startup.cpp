@@ -12,9 +12,12 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/gldev.h>
+#include <morvel/disp/image_buffer.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/rt_echo.h>
+#include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vars.h>
@@ -176,10 +179,17 @@ int TqDispInit(int, HDC* holder)
 
 int TqDispExit()
 {
-    // The modules go down whatever the GL shut-down answered.
+    // The modules go down whatever the GL shut-down answered. Every GL
+    // object goes in the host's context, which is still current; without
+    // one the releases free their memory and leave the names to die with
+    // their context.
     diShutDown();
+    glDrawFree();
+    diRTEchoDel();
+    diImageBufferDel();
     diShdrDelAllShaders();
     diShdrNoise3DDel();
+    diTxtrCtxDelAll(1);
     diFreePmark();
     triStripScratchFreeAll();
     diModExit();

@@ -6,6 +6,7 @@
 #include <morvel/core.h>
 
 #include "shader_internal.h"
+#include "gl/gl_internal.h"
 
 uint32_t TgNoiseId = 0;
 
@@ -170,6 +171,7 @@ void diShdrNoise3DDel()
     if (TgNoiseId == 0)
         return;
     GLuint id = TgNoiseId;
-    glDeleteTextures(1, &id);
+    if (gldev::contextCurrent())
+        glDeleteTextures(1, &id);
     TgNoiseId = 0;
 }

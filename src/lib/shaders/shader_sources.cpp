@@ -5,9 +5,11 @@
 #include <strings.h>
 #include <epoxy/gl.h>
 #include <morvel/core.h>
+#include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/level.h>
 #include <morvel/disp/module.h>
 
+#include "gl/gl_internal.h"
 #include "shader_internal.h"
 
 int32_t TgShdrClipEnable = 1;
@@ -136,11 +138,20 @@ void diShdrDelAllShaders()
     if (TgDisplayLevel < 20)
         return;
     try {
-        glUseProgram(0);
-        TgDspShdrActiveId = 0;
+        // Without a context nothing can be in use, and unbinding would be a
+        // GL call with no context to take it.
+        if (!gldev::contextCurrent())
+            TgDspShdrActiveId = 0;
+        diShdrOff();
+        diShdrDelAll();
+        // Material instances and analysis shaders, once the library has
+        // them, go here: they hold programs that the last step deletes.
         diShdrDelAllUtil();
+        diShdrDelAllLight();
         // Every program deletes its stages, shared ones included; the GL
-        // stage goes with the last program it is attached to.
+        // stage goes with the last program it is attached to. The shared
+        // tables above were emptied first, so that no stage object is left
+        // naming a GL stage that is gone.
         for (auto& [name, program] : TgShdrPrograms)
             delete program;
         TgShdrPrograms.clear();

@@ -12,6 +12,7 @@
 #include <morvel/gl.h>
 
 #include "vbo/vbo_internal.h"
+#include "gl/gl_internal.h"
 
 #include <cstdlib>
 
@@ -64,7 +65,7 @@ FaceTxtrVBO::FaceTxtrVBO(int, const _DfaceMesh& face)
 
 FaceTxtrVBO::~FaceTxtrVBO()
 {
-    if (buffer)
+    if (buffer && gldev::contextCurrent())
         glDeleteBuffers(1, &buffer);
 }
 
@@ -88,7 +89,7 @@ FaceThkVBO::FaceThkVBO(int, int count, const float* values)
 
 FaceThkVBO::~FaceThkVBO()
 {
-    if (buffer)
+    if (buffer && gldev::contextCurrent())
         glDeleteBuffers(1, &buffer);
     YkGLAttribThickness(0);
 }
@@ -123,7 +124,7 @@ FaceVBO::FaceVBO(int id_, const _DfaceMesh* face, vbo::MeshForm form) : FaceVBO(
 
 FaceVBO::~FaceVBO()
 {
-    if (vertexBuffer) {
+    if (vertexBuffer && gldev::contextCurrent()) {
         const GLuint names[2] = {vertexBuffer, indexBuffer};
         glDeleteBuffers(2, names);
     }

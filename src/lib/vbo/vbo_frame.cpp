@@ -3,6 +3,7 @@
 #include <morvel/disp/level.h>
 
 #include "vbo/vbo_internal.h"
+#include "gl/gl_internal.h"
 
 #include <cmath>
 
@@ -60,7 +61,7 @@ void deleteBuffers(const std::vector<GLuint>& names)
     std::vector<GLuint> live;
     for (GLuint n : names)
         if (n) live.push_back(n);
-    if (!live.empty())
+    if (!live.empty() && gldev::contextCurrent())
         glDeleteBuffers(GLsizei(live.size()), live.data());
 }
 
