@@ -204,27 +204,37 @@ int drArc2Tess(const double centre[2], double radius, double a0, double a1)
     return sendPolyline(v, w.count);
 }
 
-int drCircle3Tess(uint8_t fill, const _Dmatrix3* placement, double radius)
+namespace {
+
+// A 3D arc or circle is its 2D form about the origin of its placement.
+template <class Draw>
+int aboutPlacement(const _Dmatrix3* placement, Draw draw2)
 {
     // A refused push must not be answered by a pop of someone else's matrix.
     if (!placement || diMatPush(placement) != 0)
         return 1;
     const double origin[2] = {0.0, 0.0};
-    const int result = drCircle2Tess(fill, origin, radius);
+    const int result = draw2(origin);
     diMatPop();
     return result;
+}
+
+}  // namespace
+
+int drCircle3Tess(uint8_t fill, const _Dmatrix3* placement, double radius)
+{
+    return aboutPlacement(placement, [&](const double* origin) {
+        return drCircle2Tess(fill, origin, radius);
+    });
 }
 
 int drArc3Tess(const _Dmatrix3* placement, double radius, double a0, double a1)
 {
     if (a1 - a0 >= kFullTurn)
         return drCircle3Tess(0, placement, radius);
-    if (!placement || diMatPush(placement) != 0)
-        return 1;
-    const double origin[2] = {0.0, 0.0};
-    const int result = drArc2Tess(origin, radius, a0, a1);
-    diMatPop();
-    return result;
+    return aboutPlacement(placement, [&](const double* origin) {
+        return drArc2Tess(origin, radius, a0, a1);
+    });
 }
 
 namespace {
@@ -314,9 +324,11 @@ void flatBox(const double centre[2], double radius, float lo[2], float hi[2])
 
 constexpr int kFormatDoubles = 2;
 
-}  // namespace
-
-int doCircle2Div(const double centre[2], double radius, int* count, const double** points)
+// The kernel's division of an arc or circle at the current step, copied into
+// tessBuffer; divide(step, &count, xy) is the kernel call.
+template <class Divide>
+int kernelDivision(const double centre[2], double radius, int* count, const double** points,
+                   Divide divide)
 {
     YkDispPubVars& v = pub();
     double s = 0;
@@ -324,11 +336,29 @@ int doCircle2Div(const double centre[2], double radius, int* count, const double
         return 1;
     float* xy = kernelScratch(s);
     int n = 0;
-    if (!xy || diCir2DivPnts(centre, radius, s, &n, xy) != 0 || pointsIntoTess(v, n, xy) != 0)
+    if (!xy || divide(s, &n, xy) != 0 || pointsIntoTess(v, n, xy) != 0)
         return 1;
     *count = n;
     *points = v.tessBuffer;
     return 0;
+}
+
+// An unfilled arc or circle goes to the device's 2D polyline with its flat box.
+int sendFlat(YkDispPubVars& v, const double centre[2], double radius, int count,
+             const double* points)
+{
+    float lo[2], hi[2];
+    flatBox(centre, radius, lo, hi);
+    return v.devTable.pline2(kFormatDoubles, count, points, lo, hi);
+}
+
+}  // namespace
+
+int doCircle2Div(const double centre[2], double radius, int* count, const double** points)
+{
+    return kernelDivision(centre, radius, count, points, [&](double s, int* n, float* xy) {
+        return diCir2DivPnts(centre, radius, s, n, xy);
+    });
 }
 
 int doArc2Div(const double centre[2], double radius, double start, double end, int* count,
@@ -336,18 +366,9 @@ int doArc2Div(const double centre[2], double radius, double start, double end, i
 {
     if (end - start >= kFullTurn)
         return doCircle2Div(centre, radius, count, points);
-    YkDispPubVars& v = pub();
-    double s = 0;
-    if (!centre || !count || !points || diCalcArcDiv(radius, &s) != 0 || !v.tessBuffer)
-        return 1;
-    float* xy = kernelScratch(s);
-    int n = 0;
-    if (!xy || diArc2DivPnts(centre, radius, start, end, s, &n, xy) != 0 ||
-        pointsIntoTess(v, n, xy) != 0)
-        return 1;
-    *count = n;
-    *points = v.tessBuffer;
-    return 0;
+    return kernelDivision(centre, radius, count, points, [&](double s, int* n, float* xy) {
+        return diArc2DivPnts(centre, radius, start, end, s, n, xy);
+    });
 }
 
 int doArc2Tess(const double centre[2], double radius, double start, double end)
@@ -356,9 +377,7 @@ int doArc2Tess(const double centre[2], double radius, double start, double end)
     const double* points = nullptr;
     if (doArc2Div(centre, radius, start, end, &count, &points) != 0)
         return 1;
-    float lo[2], hi[2];
-    flatBox(centre, radius, lo, hi);
-    return pub().devTable.pline2(kFormatDoubles, count, points, lo, hi);
+    return sendFlat(pub(), centre, radius, count, points);
 }
 
 int doCircle2Tess(uint8_t fill, const double centre[2], double radius)
@@ -374,27 +393,19 @@ int doCircle2Tess(uint8_t fill, const double centre[2], double radius)
             return 1;
         return v.devTable.poly2(1, &count, count, xy);
     }
-    float lo[2], hi[2];
-    flatBox(centre, radius, lo, hi);
-    return v.devTable.pline2(kFormatDoubles, count, points, lo, hi);
+    return sendFlat(v, centre, radius, count, points);
 }
 
 int doArc3Tess(const _Dmatrix3* placement, double radius, double start, double end)
 {
-    if (!placement || diMatPush(placement) != 0)
-        return 1;
-    const double origin[2] = {0.0, 0.0};
-    const int result = doArc2Tess(origin, radius, start, end);
-    diMatPop();
-    return result;
+    return aboutPlacement(placement, [&](const double* origin) {
+        return doArc2Tess(origin, radius, start, end);
+    });
 }
 
 int doCircle3Tess(uint8_t fill, const _Dmatrix3* placement, double radius)
 {
-    if (!placement || diMatPush(placement) != 0)
-        return 1;
-    const double origin[2] = {0.0, 0.0};
-    const int result = doCircle2Tess(fill, origin, radius);
-    diMatPop();
-    return result;
+    return aboutPlacement(placement, [&](const double* origin) {
+        return doCircle2Tess(fill, origin, radius);
+    });
 }
