@@ -73,23 +73,69 @@ void store(const double in[3], T out[3])
 
 void load(const float in[3], double out[3]) { out[0] = in[0], out[1] = in[1], out[2] = in[2]; }
 
-// Object point to device x, y and view depth through modelMat and the
-// frame; the perspective factor goes to perspScale.
-void objectToDevice3(YkDispPubVars& v, const float object[3], double out[3])
+using Transform = void (*)(const double m[3][4], const double p[3], double out[3]);
+
+// A point of either precision through a frame (or its inverse) in place,
+// computed in double.
+template <typename T>
+int transformInPlace(Transform transform, const _Dmatrix3* frame, T p[3])
 {
-    double o[3], w[3], view[3];
-    load(object, o);
-    if (v.modelMat.flag)
-        w[0] = o[0], w[1] = o[1], w[2] = o[2];
-    else
-        apply(v.modelMat.m, o, w);
-    applyInverse(v.curView->frame.m, w, view);
+    const double in[3] = {double(p[0]), double(p[1]), double(p[2])};
+    double out[3];
+    transform(frame->m, in, out);
+    store(out, p);
+    return 0;
+}
+
+void planeOfDevice(double dx, double dy, double out[3]) { planeOf(*pub().curView, dx, dy, out); }
+void worldOfDevice(double dx, double dy, double out[3]) { worldOf(*pub().curView, dx, dy, out); }
+void objectOfDevice(double dx, double dy, double out[3]) { objectOf(pub(), dx, dy, out); }
+
+// A device point, whole or float pixels, through one of the inverse
+// conversions into a float result.
+template <typename D>
+int fromDevice(void (*convert)(double dx, double dy, double out[3]), const D device[2],
+               float out[3])
+{
+    double p[3];
+    convert(device[0], device[1], p);
+    store(p, out);
+    return 0;
+}
+
+// Scales a view point's x and y by the current view's perspective factor,
+// which goes to perspScale; an orthographic view leaves both alone.
+void perspectiveXY(YkDispPubVars& v, double view[3])
+{
     const DspView& cv = *v.curView;
     if (cv.perspective) {
         const double f = perspective(cv, view[2]);
         v.perspScale = float(f);
         view[0] *= f, view[1] *= f;
     }
+}
+
+// Object point to perspective-scaled view coordinates through modelMat
+// (unless its flag says identity) and the current view's frame.
+void objectToView(YkDispPubVars& v, const float object[3], double view[3])
+{
+    double o[3], w[3];
+    load(object, o);
+    if (v.modelMat.flag)
+        w[0] = o[0], w[1] = o[1], w[2] = o[2];
+    else
+        apply(v.modelMat.m, o, w);
+    applyInverse(v.curView->frame.m, w, view);
+    perspectiveXY(v, view);
+}
+
+// Object point to device x, y and view depth through modelMat and the
+// frame; the perspective factor goes to perspScale.
+void objectToDevice3(YkDispPubVars& v, const float object[3], double out[3])
+{
+    double view[3];
+    objectToView(v, object, view);
+    const DspView& cv = *v.curView;
     out[0] = cv.xScale * view[0] + cv.centreX;
     out[1] = cv.centreY - cv.yScale * view[1];
     out[2] = view[2] * cv.xScale;
@@ -121,10 +167,7 @@ int throughView(int index, F convert)
 
 int diDevToPln(const int device[2], float plane[3])
 {
-    double p[3];
-    planeOf(*pub().curView, device[0], device[1], p);
-    store(p, plane);
-    return 0;
+    return fromDevice(planeOfDevice, device, plane);
 }
 
 int diDevToPlnDP(const int device[2], double plane[3])
@@ -135,10 +178,7 @@ int diDevToPlnDP(const int device[2], double plane[3])
 
 int diRdevToPln(const float device[2], float plane[3])
 {
-    double p[3];
-    planeOf(*pub().curView, device[0], device[1], p);
-    store(p, plane);
-    return 0;
+    return fromDevice(planeOfDevice, device, plane);
 }
 
 int diPlnToDev(const float plane[2], int device[2])
@@ -151,26 +191,17 @@ int diPlnToDev(const float plane[2], int device[2])
 
 int diDevToWld(const int device[2], float world[3])
 {
-    double w[3];
-    worldOf(*pub().curView, device[0], device[1], w);
-    store(w, world);
-    return 0;
+    return fromDevice(worldOfDevice, device, world);
 }
 
 int diRdevToWld(const float device[2], float world[3])
 {
-    double w[3];
-    worldOf(*pub().curView, device[0], device[1], w);
-    store(w, world);
-    return 0;
+    return fromDevice(worldOfDevice, device, world);
 }
 
 int diDevToObj(const int device[2], float object[3])
 {
-    double o[3];
-    objectOf(pub(), device[0], device[1], o);
-    store(o, object);
-    return 0;
+    return fromDevice(objectOfDevice, device, object);
 }
 
 int diDevToObjDP(const int device[2], double object[3])
@@ -181,42 +212,21 @@ int diDevToObjDP(const int device[2], double object[3])
 
 int diRdevToObj(const float device[2], float object[3])
 {
-    double o[3];
-    objectOf(pub(), device[0], device[1], o);
-    store(o, object);
-    return 0;
+    return fromDevice(objectOfDevice, device, object);
 }
 
-int diWldToLoc(const _Dmatrix3* frame, float p[3])
-{
-    double in[3], out[3];
-    load(p, in);
-    applyInverse(frame->m, in, out);
-    store(out, p);
-    return 0;
-}
+int diWldToLoc(const _Dmatrix3* frame, float p[3]) { return transformInPlace(applyInverse, frame, p); }
 
 int diWldToLocDP(const _Dmatrix3* frame, double p[3])
 {
-    const double in[3] = {p[0], p[1], p[2]};
-    applyInverse(frame->m, in, p);
-    return 0;
+    return transformInPlace(applyInverse, frame, p);
 }
 
-int diLocToWld(const _Dmatrix3* frame, float p[3])
-{
-    double in[3], out[3];
-    load(p, in);
-    apply(frame->m, in, out);
-    store(out, p);
-    return 0;
-}
+int diLocToWld(const _Dmatrix3* frame, float p[3]) { return transformInPlace(apply, frame, p); }
 
 int diLocToWldDP(const _Dmatrix3* frame, double p[3])
 {
-    const double in[3] = {p[0], p[1], p[2]};
-    apply(frame->m, in, p);
-    return 0;
+    return transformInPlace(apply, frame, p);
 }
 
 int diObjToWld(float p[3]) { return diLocToWld(&pub().modelMat, p); }
@@ -228,11 +238,7 @@ int diObjToDev(const float object[3], float device[2])
     double o[3], view[3];
     load(object, o);
     apply(v.viewMat.m, o, view);
-    if (cv.perspective) {
-        const double f = perspective(cv, view[2]);
-        v.perspScale = float(f);
-        view[0] *= f, view[1] *= f;
-    }
+    perspectiveXY(v, view);
     device[0] = float(cv.xScale * view[0] + cv.centreX);
     device[1] = float(cv.centreY - cv.yScale * view[1]);
     return 0;
@@ -266,20 +272,8 @@ int diWldToRdev(const float world[3], float device[2])
 
 int diObjToScr(const float object[3], float out[3])
 {
-    YkDispPubVars& v = pub();
-    const DspView& cv = *v.curView;
-    double o[3], w[3], view[3];
-    load(object, o);
-    if (v.modelMat.flag)
-        w[0] = o[0], w[1] = o[1], w[2] = o[2];
-    else
-        apply(v.modelMat.m, o, w);
-    applyInverse(cv.frame.m, w, view);
-    if (cv.perspective) {
-        const double f = perspective(cv, view[2]);
-        v.perspScale = float(f);
-        view[0] *= f, view[1] *= f;
-    }
+    double view[3];
+    objectToView(pub(), object, view);
     store(view, out);
     return 0;
 }
