@@ -91,6 +91,25 @@ TEST_F(StartUp, StartsWithTheHomeInPlace)
     EXPECT_FALSE(log.has("Disp.ALERT", 178));
 }
 
+// The configured colours become current at start-up, and again whenever
+// the background is set.
+TEST_F(StartUp, ConfiguredColoursBecomeCurrent)
+{
+    TqConfigSet("Tq.GfxBkgdColor", "10, 20, 30");
+    ASSERT_EQ(init(), 0);
+    EXPECT_EQ(TgColorEnv.background.r, 10);
+    EXPECT_EQ(TgColorEnv.background.g, 20);
+    EXPECT_EQ(TgColorEnv.background.b, 30);
+
+    TsDispBkgd bg{};
+    TqDispBgGet(&bg);
+    bg.valid = 1;
+    bg.background = _Dcolor{40, 50, 60};
+    TqDispBgSet(&bg);
+    EXPECT_EQ(TgColorEnv.background.r, 40);
+    EXPECT_EQ(TgColorEnv.background.b, 60);
+}
+
 TEST_F(StartUp, DocumentsCopyTheScreenTablesOfTheStartUp)
 {
     ASSERT_EQ(init(), 0);

@@ -12,6 +12,7 @@
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
+#include <morvel/disp/glmodes.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/level.h>
 
@@ -387,6 +388,7 @@ int TqDispBgInit(int readKeys)
 {
     if (readKeys)
         readBackgroundKeys();
+    diColorInit(&TgEnvDsp);
     findBackgroundImage();
     return 0;
 }

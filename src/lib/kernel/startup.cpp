@@ -10,9 +10,11 @@
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/dispatch.h>
-#include <morvel/disp/globals.h>
 #include <morvel/disp/gldev.h>
+#include <morvel/disp/glmodes.h>
+#include <morvel/disp/globals.h>
 #include <morvel/disp/image_buffer.h>
+#include <morvel/disp/image_handlers.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
@@ -94,6 +96,7 @@ int initDisplayGlobals()
     diDspPtrsInit();
     if (TqDispCfgInit(1) != 0)
         return 1;
+    diColorInit(&TgEnvDsp);
 
     // The loaders take writable buffers and may rewrite the name.
     char markerFile[128] = "DEF_MARKER";
@@ -174,6 +177,7 @@ int TqDispInit(int, HDC* holder)
     if (diStartUp(holder, width, height) != 0)
         return 1;
     diEchoSetAttrib(kEchoStart);
+    diImageHandlersInstall();
     return 0;
 }
 
