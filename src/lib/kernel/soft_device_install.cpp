@@ -31,11 +31,27 @@ void putHit(F*& entry)
     entry = HitEntry<F>::fn;
 }
 
-void putScreenMatrixEntries(DispDevTable& t)
+// What every software device shares: the screen's matrix stack, and no
+// lights, face attributes or clearing.
+void putSoftDeviceBase(DispDevTable& t)
 {
     t.setMatrix = screenLoadViewMatrix;
     t.pushMatrix = screenPushMatrix;
     t.popMatrix = screenPopMatrix;
+    putNull(t.setLight);
+    putNull(t.setFaceAttributes);
+    putNull(t.clearRect);
+    putNull(t.clear);
+}
+
+// The hit-testing devices also follow the screen's view changes and pipes,
+// and ignore wire attributes.
+void putHitTestBase(DispDevTable& t)
+{
+    putSoftDeviceBase(t);
+    t.matrixChanged = screenMatrixChanged;
+    t.setPipe = screenSetPipe;
+    putNull(t.setAttributes);
 }
 
 }  // namespace
@@ -44,14 +60,7 @@ int pickDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     DispDevTable& t = pub.devTable;
-    putScreenMatrixEntries(t);
-    t.matrixChanged = screenMatrixChanged;
-    t.setPipe = screenSetPipe;
-    putNull(t.setAttributes);
-    putNull(t.setLight);
-    putNull(t.setFaceAttributes);
-    putNull(t.clearRect);
-    putNull(t.clear);
+    putHitTestBase(t);
     putNull(t.text);
     putNull(t.echoLine);
     putNull(t.echoPolyline);
@@ -67,14 +76,7 @@ int allHitDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     DispDevTable& t = pub.devTable;
-    putScreenMatrixEntries(t);
-    t.matrixChanged = screenMatrixChanged;
-    t.setPipe = screenSetPipe;
-    putNull(t.setAttributes);
-    putNull(t.setLight);
-    putNull(t.setFaceAttributes);
-    putNull(t.clearRect);
-    putNull(t.clear);
+    putHitTestBase(t);
     putHit(t.points);
     putHit(t.line);
     putHit(t.polyline);
@@ -93,12 +95,8 @@ int bboxDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     DispDevTable& t = pub.devTable;
-    putScreenMatrixEntries(t);
+    putSoftDeviceBase(t);
     putNull(t.setPipe);
-    putNull(t.setLight);
-    putNull(t.setFaceAttributes);
-    putNull(t.clearRect);
-    putNull(t.clear);
     // Polygons and text do not grow the extents; their outlines drawn as
     // polylines do.
     putNull(t.polygon);
