@@ -24,11 +24,19 @@ bool viewIndexOk(int index)
     return false;
 }
 
+void rebuildVisibleList(DspWin& w)
+{
+    w.visibleCount = 0;
+    for (int i = 0; i < kViewCount; ++i)
+        if (w.views[i].visible) w.visibleIds[w.visibleCount++] = i;
+}
+
 }  // namespace kernel
 
 namespace {
 
 using kernel::viewBlock;
+using kernel::rebuildVisibleList;
 using kernel::viewIndexOk;
 
 constexpr double kMinExtent = 0.001;
@@ -84,13 +92,6 @@ int setViewPort(DspWin& w, DspView& v, double x0, double y0, double x1, double y
     v.vpX0 = float(x0), v.vpX1 = float(x1), v.vpY0 = float(y0), v.vpY1 = float(y1);
     setScales(w, v);
     return 0;
-}
-
-void rebuildVisibleList(DspWin& w)
-{
-    w.visibleCount = 0;
-    for (int i = 0; i < kernel::kViewCount; ++i)
-        if (w.views[i].visible) w.visibleIds[w.visibleCount++] = i;
 }
 
 bool inRect(const DspView& v, const float p[2])

@@ -13,6 +13,9 @@ constexpr int kAlertMatStackFull = 113;
 // True for 0 to 11; any other index logs alert 102.
 bool viewIndexOk(int index);
 
+// The visible list from the views' visible flags, in index order.
+void rebuildVisibleList(DspWin& w);
+
 // The current environment's window record and current view when both
 // exist; an environment whose record could not be made has neither.
 inline YkDispPubVars* viewBlock()
