@@ -96,8 +96,9 @@ TEST_F(Presets, EachPresetLeavesItsPassState)
             EXPECT_EQ(p.cullEnabled, c.cullEnabled);
             EXPECT_EQ(glOn(GL_CULL_FACE), c.cull == 1);
         }
-        if (c.cullFace)
+        if (c.cullFace) {
             EXPECT_EQ(glInt(GL_CULL_FACE_MODE), c.cullFace);
+        }
         // The two "all" face passes leave the depth test as they find it.
         const bool depthUntouched = c.preset == diDrawSetupFaceBackAll || c.preset == diDrawSetupFaceFrontAll;
         EXPECT_EQ(glOn(GL_DEPTH_TEST), !depthUntouched);
@@ -112,8 +113,9 @@ TEST_F(Presets, EachPresetLeavesItsPassState)
             EXPECT_FLOAT_EQ(factor, c.offsetFactor);
             EXPECT_FLOAT_EQ(units, 1.0f);
         }
-        if (c.polygonMode)
+        if (c.polygonMode) {
             EXPECT_EQ(polygonMode(), c.polygonMode);
+        }
         GLboolean mask[4] = {};
         glGetBooleanv(GL_COLOR_WRITEMASK, mask);
         EXPECT_EQ(mask[0] == GL_TRUE, c.colorMask == 1);

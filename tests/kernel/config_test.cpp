@@ -49,8 +49,9 @@ protected:
 TEST_P(ConfigKey, ReadsIntoItsSetting)
 {
     const KeyCase& c = GetParam();
-    if (c.value)
+    if (c.value) {
         ASSERT_EQ(TqConfigSet(c.key, c.value), 0);
+    }
     ASSERT_EQ(TqDispCfgInit(0), 0);
     EXPECT_FLOAT_EQ(c.setting(), c.expected);
 }

@@ -200,7 +200,7 @@ TEST_F(Picking, PassCallsTheHostWithViewArgumentAndData) {
         return 7;
     };
     using PickFn = int (*)(int, int, void*);
-    ASSERT_EQ(diSetAppFuncPtr(1, reinterpret_cast<DispAppFunc>(static_cast<PickFn>(pick)), 42, &data), 0);
+    ASSERT_EQ(diSetAppFuncPtr(1, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(static_cast<PickFn>(pick))), 42, &data), 0);
     pub.modelMat.flag = 0;
     pub.modelMat.m[0][3] = 5;
     EXPECT_EQ(diPickActVu(), 7);

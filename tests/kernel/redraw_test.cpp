@@ -46,7 +46,7 @@ protected:
         ASSERT_EQ(TqDispInit(0, &dc_), 0);
         gCalls.clear();
         gInsideDraw = nullptr;
-        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(onDraw), 0, nullptr);
+        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onDraw)), 0, nullptr);
         diSetAppFuncPtr(5, onPost1, 0, nullptr);
         diSetAppFuncPtr(6, onPost2, 0, nullptr);
         diSetAppFuncPtr(7, onPost3, 0, nullptr);
@@ -212,7 +212,7 @@ TEST_F(Redraw, RepaintDrawsOnlyOnTheScreenWithRepaintOn)
 
 TEST_F(Redraw, ResizeSetsTheWindowAndTellsTheHost)
 {
-    diSetAppFuncPtr(3, reinterpret_cast<DispAppFunc>(onResize), 0, nullptr);
+    diSetAppFuncPtr(3, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onResize)), 0, nullptr);
     EXPECT_EQ(diWinResize(4, 6, 640, 480), 0);
     EXPECT_EQ(pub().dspWin->originX, 4);
     EXPECT_EQ(pub().dspWin->originY, 6);

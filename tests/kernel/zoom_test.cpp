@@ -44,7 +44,7 @@ protected:
         gDraw = nullptr;
         gDraws = gHostRedraws = 0;
         gDeviceDuringDraw = -1;
-        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(onDraw), 0, nullptr);
+        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onDraw)), 0, nullptr);
         TgDspPtrs.viewChanged = onHostRedraw;
         ASSERT_EQ(view().xScale, 2.0f);
         ASSERT_EQ(view().devWidth, 400.0f);

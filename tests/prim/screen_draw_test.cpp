@@ -69,7 +69,7 @@ int drawPart(int)
 
 TEST_F(ZoomPrims, ZoomAllFitsADrawingOfPrimitives)
 {
-    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawPart), 0, nullptr);
+    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawPart)), 0, nullptr);
     ASSERT_EQ(diZoomAll(0), 0);
     // x spans -300 .. 150, y 0 .. 100: the wider side governs, with a margin.
     EXPECT_NEAR(view().extent, 450.0 * 1.05, 1.0);

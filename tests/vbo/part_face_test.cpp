@@ -59,7 +59,7 @@ protected:
     }
     void repaint()
     {
-        ASSERT_EQ(diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawPart), 0, nullptr), 0);
+        ASSERT_EQ(diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawPart)), 0, nullptr), 0);
         diDrawEachVu(0, 1);
     }
 };
