@@ -48,7 +48,7 @@ int fboEchoAnswer = -1;
 
 void logAlert(int number) { TqErrLogNum(TqDispErrID(), number, "", 0); }
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }
 
 void windowSize(int* width, int* height)

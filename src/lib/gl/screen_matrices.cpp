@@ -13,6 +13,7 @@
 #include <epoxy/gl.h>
 
 #include "kernel/devices.h"
+#include "kernel/kernel.h"
 
 // Repairs the planes of a perspective or clipped view (view edits).
 MORVEL_DISP_API int diClipPlanesCheck(DspView* view);
@@ -30,7 +31,7 @@ constexpr int kDisplayModeShadedEdges = 6;
 // Depth range of a parallel view that has no clip planes.
 constexpr double kOrthoDepth = 1e6;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 struct ViewportRect {
     int x, y, w, h;

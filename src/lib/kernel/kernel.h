@@ -13,6 +13,9 @@
 namespace kernel {
 extern int gDispErrId;
 extern int gDispMsgId;
+
+// The current environment's public block.
+inline YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 }  // namespace kernel
 
 // One plane of the dynamic section. Local z is the plane's normal and points

@@ -10,6 +10,8 @@
 #include <morvel/disp/shader.h>
 #include <morvel/disp/vars.h>
 
+#include "kernel/kernel.h"
+
 namespace {
 
 constexpr int kShaderLevel = 20;
@@ -21,10 +23,7 @@ HbDi::GLSLProgram* activeProgram()
     return DspShdrActive;
 }
 
-YkDispPubVars& pub()
-{
-    return YkDispPubVars::get(nullptr);
-}
+using kernel::pub;
 
 // H(M), column after column; the flag is not consulted.
 void homogeneous(const _Dmatrix3& m, double out[16])

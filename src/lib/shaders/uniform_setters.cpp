@@ -29,10 +29,7 @@ HbDi::GLSLProgram* activeProgram()
     return DspShdrActive;
 }
 
-YkDispPubVars& pub()
-{
-    return YkDispPubVars::get(nullptr);
-}
+using kernel::pub;
 
 _Dcolorf scaled(const _Dcolorf& c, float f)
 {

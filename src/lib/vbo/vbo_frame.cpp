@@ -45,8 +45,6 @@ const double kClearedMaximum = double(-1e12f);
 
 namespace vbo {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
-
 bool drawSkipped() { return !TgVBODisp || pub().devMode == kBoundingBoxDevice; }
 
 void upload(GLenum target, GLuint name, size_t bytes, const void* data)

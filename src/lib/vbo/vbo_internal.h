@@ -14,6 +14,8 @@
 
 #include <epoxy/gl.h>
 
+#include "kernel/kernel.h"
+
 namespace vbo {
 
 // A group takes no more elements once its float array holds more than this
@@ -28,7 +30,7 @@ constexpr int kFaceStride = kFaceVertexFloats * 4;
 // device installed (it measures through the primitives only).
 bool drawSkipped();
 
-YkDispPubVars& pub();
+using kernel::pub;
 
 // The pairs of a named store: a null name is the empty name.
 inline const char* keyName(const char* name) { return name ? name : ""; }
