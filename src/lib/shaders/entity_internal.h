@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 #include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/glsl.h>
+#include <morvel/disp/level.h>
 #include <morvel/disp/shader.h>
 #include <morvel/disp/vars.h>
 #include <morvel/export.h>
@@ -172,6 +174,16 @@ void clipGroup(const YkDispPubVars& v, Send&& send)
 
 // Queues the clip group on a shader object (nothing below display level 20).
 MORVEL_DISP_API void addClipPlaneUniValue(Shader& shader);
+
+// The program uniforms are written into: null below display level 20 or
+// while no program is in use.
+inline GLSLProgram* activeProgram()
+{
+    constexpr int kShaderLevel = 20;
+    if (TgDisplayLevel < kShaderLevel || TgDspShdrActiveId == 0)
+        return nullptr;
+    return DspShdrActive;
+}
 
 }  // namespace HbDi
 

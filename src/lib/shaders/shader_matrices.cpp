@@ -10,19 +10,12 @@
 #include <morvel/disp/shader.h>
 #include <morvel/disp/vars.h>
 
+#include "entity_internal.h"
 #include "kernel/kernel.h"
 
 namespace {
 
-constexpr int kShaderLevel = 20;
-
-HbDi::GLSLProgram* activeProgram()
-{
-    if (TgDisplayLevel < kShaderLevel || TgDspShdrActiveId == 0)
-        return nullptr;
-    return DspShdrActive;
-}
-
+using HbDi::activeProgram;
 using kernel::pub;
 
 // H(M), column after column; the flag is not consulted.

@@ -15,20 +15,13 @@
 
 namespace {
 
-constexpr int kShaderLevel = 20;
 constexpr uint8_t kClassFaces = 1;
 constexpr uint8_t kClassWires = 2;
 constexpr int kColorMapUnit = 13;
 constexpr int kToolDepthUnit = 0;
 constexpr int kBaseDepthUnit = 6;
 
-HbDi::GLSLProgram* activeProgram()
-{
-    if (TgDisplayLevel < kShaderLevel || TgDspShdrActiveId == 0)
-        return nullptr;
-    return DspShdrActive;
-}
-
+using HbDi::activeProgram;
 using kernel::pub;
 
 _Dcolorf scaled(const _Dcolorf& c, float f)
