@@ -4,6 +4,7 @@
 
 #include <morvel/core.h>
 
+#include "devices.h"
 #include "kernel.h"
 
 namespace {
@@ -12,18 +13,13 @@ constexpr int32_t kTessCapacity = 1024;
 
 // Null entries ignore their arguments and return 0, so no table entry is
 // ever empty.
-template <typename F>
-struct NullEntry;
-template <typename... A>
-struct NullEntry<int(A...)> {
-    static int fn(A...) { return 0; }
-};
+using kernel::NullEntry;
 
-int noDraw(int) { return 0; }
-int noPick(int, int, void*) { return 0; }
-int noEvent() { return 0; }
-int noStrEvent(void*, void*, void*) { return 0; }
-int noResize(int, int) { return 0; }
+constexpr auto noDraw = NullEntry<int(int)>::fn;
+constexpr auto noPick = NullEntry<int(int, int, void*)>::fn;
+constexpr auto noEvent = NullEntry<int()>::fn;
+constexpr auto noStrEvent = NullEntry<int(void*, void*, void*)>::fn;
+constexpr auto noResize = NullEntry<int(int, int)>::fn;
 
 constexpr DispEventTable kDefaultEvents = {
     noDraw, noPick, 0, nullptr, noEvent, noStrEvent, noResize, noEvent, noEvent, noEvent, noEvent,
