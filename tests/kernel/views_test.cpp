@@ -4,7 +4,9 @@
 #include <morvel/disp/globals.h>
 #include <morvel/disp/borders.h>
 #include <morvel/disp/conversions.h>
+#include <morvel/disp/echo.h>
 #include <morvel/disp/pipeline.h>
+#include <morvel/disp/plot_settings.h>
 #include <morvel/disp/vars.h>
 #include <morvel/disp/views.h>
 
@@ -435,6 +437,60 @@ TEST_F(ViewLayout, BordersMarkTheActiveViewOfSeveralAndNoneOfOne)
     diVportBorderSet(&win);
     EXPECT_EQ(win.views[2].border, 0);
     diVportBorderSet(nullptr);
+}
+
+// A border is drawn one pixel inside its view in the border colour (the
+// highlighted one for the active view), and what it changed is put back.
+TEST_F(ViewLayout, BorderIsDrawnInsideTheViewInItsColourAndRestoresTheState)
+{
+    showOnly({1, 2});
+    diVportBorderSet(&win);
+    const DwireAt previous{0, {9, 9, 9}, 3, 2};
+    diRectSetAttrib(previous);
+    pub.drawMode = 1;
+
+    DwireAt drawnWith{};
+    int drawModeSeen = 0;
+    int corners[5][2] = {};
+    rec.onCall = [&](const std::string& name) {
+        if (name == "setAttributes") {
+            diRectGetAttrib(&drawnWith);
+            drawModeSeen = pub.drawMode;
+        }
+        if (name == "echoPolyline")
+            std::memcpy(corners, pub.echoPolygon, sizeof corners);
+    };
+    for (int id : {1, 2}) {
+        SCOPED_TRACE(id);
+        const DspView& v = win.views[id];
+        rec.clear();
+        ASSERT_EQ(diDrawVuBorder(id, 3), 0);
+        EXPECT_EQ(rec.count("echoPolyline"), 1);
+        const _Dcolor want = id == win.active ? TgColorEnv.activeBorder : TgColorEnv.border;
+        EXPECT_EQ(drawnWith.color.r, want.r);
+        EXPECT_EQ(drawnWith.color.g, want.g);
+        EXPECT_EQ(drawnWith.color.b, want.b);
+        EXPECT_EQ(drawnWith.width, 1);
+        EXPECT_EQ(drawModeSeen, 3);
+        EXPECT_EQ(corners[0][0], int(v.devLeft + 1));
+        EXPECT_EQ(corners[0][1], int(v.devTop + 1));
+        EXPECT_EQ(corners[2][0], int(v.devRight - 1));
+        EXPECT_EQ(corners[2][1], int(v.devBottom - 1));
+    }
+    DwireAt after{};
+    diRectGetAttrib(&after);
+    EXPECT_EQ(std::memcmp(&after, &previous, sizeof after), 0);
+    EXPECT_EQ(pub.drawMode, 1);
+
+    // View 0, a view without a border, and printing draw nothing.
+    rec.clear();
+    win.views[3].border = 0;
+    diDrawVuBorder(0, 1);
+    diDrawVuBorder(3, 1);
+    TgPrintActive = 1;
+    diDrawVuBorder(1, 1);
+    TgPrintActive = 0;
+    EXPECT_EQ(rec.count("echoPolyline"), 0);
 }
 
 TEST_F(Views, SetVuActRedrawsBordersAroundTheSwitch)
