@@ -14,6 +14,8 @@
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
+#include "kernel/kernel.h"
+
 _Dcolor screenColor = {0, 0, 0};
 
 namespace {
@@ -35,7 +37,7 @@ int attrDrawMode = kDrawNormal;
 HGLRC contextSeen = nullptr;
 bool contextSeenSet = false;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }
 
 bool hostHighlights(const YkDispPubVars& p, bool eitherSwitch)

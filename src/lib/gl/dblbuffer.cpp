@@ -14,6 +14,7 @@
 #include <morvel/platform.h>
 
 #include "kernel/devices.h"
+#include "kernel/kernel.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ int32_t flushPending = 0;
 const uint8_t* sizedPixels = nullptr;
 size_t sizedBytes = 0;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool savedPixelsFor(int w, int h)
 {

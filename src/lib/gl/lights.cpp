@@ -12,6 +12,8 @@
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
+#include "kernel/kernel.h"
+
 namespace {
 
 constexpr int kAlertLightIndex = 150;
@@ -40,7 +42,7 @@ float ambientColors[kLightCount][3] = {};
 int tempEyeSlot = -1;
 int tempEyeOut = 0;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool validIndex(int index)
 {

@@ -15,9 +15,11 @@
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
+#include "kernel/kernel.h"
+
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 void setPass(uint8_t drawClass, uint8_t hidden, int32_t pass, uint8_t passFlag)
 {

@@ -17,6 +17,7 @@
 #include <cstring>
 
 #include "gl/screen_internal.h"
+#include "kernel/kernel.h"
 #include "output/image_size.h"
 
 namespace {
@@ -33,7 +34,7 @@ constexpr uint8_t kFlagNoBoxCheck = 1 << 3;
 constexpr float kDepthClamp = 0.99999f;
 constexpr int kShaderLevel = 20;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // The last origin of ddSetPixelMapping, for origin 2.
 int gLastPixelOrigin = 0;

@@ -34,7 +34,7 @@ constexpr int kFacetFloats = 18;
 constexpr int kBatchIndices = 144;
 constexpr uint8_t kFloatFormat = 1;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool silhouettePass(int pass) { return pass == kPassSilhouettes || pass == kPassSilhouettesHidden; }
 

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "gl/screen_internal.h"
+#include "kernel/kernel.h"
 #include "vbo/pline_vbo.h"
 
 namespace {
@@ -31,7 +32,7 @@ constexpr int kToolsNestedTooDeep = 71;
 constexpr int kHierMaxDepth = 25;
 constexpr int kFormatFloat = 1;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // Keeps face culling off for the lifetime of a fill and gives the previous
 // state back, whichever way the entry leaves.

@@ -7,13 +7,14 @@
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/views.h>
 
+#include "kernel.h"
 #include "views_internal.h"
 
 namespace {
 
 constexpr double kMinEyeDistance = 1e-12;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // Truncation toward zero of a value that may lie far outside the int range
 // (a point near the eye plane of a perspective view).

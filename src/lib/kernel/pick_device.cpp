@@ -11,6 +11,7 @@
 #include <morvel/disp/vars.h>
 
 #include "devices.h"
+#include "kernel.h"
 #include "soft_devices.h"
 
 namespace kernel {
@@ -21,7 +22,7 @@ namespace {
 constexpr double kRayTol = 0.15;
 constexpr double kRayFlat = 0.05;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool modeReportsOnly(int mode) { return mode == DI_PICK_INSIDE || mode == DI_PICK_OUTSIDE; }
 

@@ -14,6 +14,7 @@
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/vars.h>
 
+#include "kernel.h"
 #include "soft_devices.h"
 
 namespace {
@@ -29,7 +30,7 @@ struct PickPolygon {
 };
 PickPolygon gPoly;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool polyActive() { return gPoly.count != 0; }
 

@@ -7,6 +7,7 @@
 #include <morvel/disp/shader_matrices.h>
 #include <morvel/disp/utilities.h>
 
+#include "kernel.h"
 #include "views_internal.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // Shared by every environment.
 int gMatDisableCount = 0;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // The modelling matrix has a new value: the shaders' model matrix, the
 // pipeline and the device follow it.

@@ -11,12 +11,14 @@
 #include <morvel/disp/utilities.h>
 #include <morvel/disp/vars.h>
 
+#include "kernel.h"
+
 uint8_t DecodeClrTable[8] = {0, 2, 17, 16, 16, 8, 18, 6};
 uint8_t EncodeClrTable[20] = {7, 5, 1, 6, 2, 7, 7, 7, 3, 7, 7, 7, 7, 7, 7, 7, 4, 2, 7, 0};
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // ---- Segment clipping ----------------------------------------------------------
 

@@ -17,6 +17,8 @@
 #include <morvel/disp/vars.h>
 #include <morvel/disp/views.h>
 
+#include "kernel.h"
+
 namespace {
 
 constexpr int kAlertBadView = 102;
@@ -28,7 +30,7 @@ constexpr double kMinSize = 0.001;
 constexpr double kMaxSize = 1e6;
 constexpr double kZoomAllMargin = 1.05;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 bool viewIndexOk(int index) {
     if (index >= 0 && index < 12) return true;

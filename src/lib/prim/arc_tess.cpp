@@ -14,6 +14,7 @@
 #include <new>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
@@ -28,7 +29,7 @@ constexpr int kWholeDegreePairs = 364;
 // Beyond this many half-turn steps the pair count would overflow an int.
 constexpr double kMaxHalfTurnSteps = (INT_MAX / 2 - 4) / 2;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // Makes tessBuffer hold at least pairs x, y pairs. A failed growth keeps the
 // old block and its capacity.

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
@@ -26,7 +27,7 @@ DwireAt echoAttrib = {};
 DwireAt rectAttrib = {};
 int echoDisabled = 0;
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 void alert(int number) { TqErrLogNum(TqDispErrID(), number, "", 0); }
 

@@ -14,11 +14,12 @@
 #include <new>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 constexpr int kFacetFloats = 18;
 constexpr int kDevEmf = 9;

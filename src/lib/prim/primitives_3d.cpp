@@ -17,11 +17,12 @@
 #include <climits>
 #include <iterator>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 constexpr int kFacetFloats = 18;
 constexpr int kFacetBatch = 50;

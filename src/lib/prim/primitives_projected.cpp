@@ -10,11 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 int stopped(int deviceResult) { return deviceResult != 0 ? 1 : 0; }
 

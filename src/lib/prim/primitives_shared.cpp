@@ -4,11 +4,12 @@
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/vars.h>
 
+#include "kernel/kernel.h"
 #include "prim/prim.h"
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 constexpr int kMarkerTypes = 19;
 constexpr int kFineMarker = 18;  // drawn with thin lines

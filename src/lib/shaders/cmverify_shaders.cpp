@@ -1,5 +1,6 @@
 // Uniforms of the machining verification and surface-offset shaders.
 #include "entity_internal.h"
+#include "kernel/kernel.h"
 
 namespace HbDi {
 
@@ -8,7 +9,7 @@ void windowSizeGroup(Shader& s);
 
 namespace {
 
-const YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 // The face material and matrix groups as the face shaders queue them.
 void materialGroup(Shader& s, const YkDispPubVars& v)

@@ -2,12 +2,13 @@
 #include <morvel/disp/rt.h>
 
 #include "entity_internal.h"
+#include "kernel/kernel.h"
 
 namespace HbDi {
 
 namespace {
 
-const YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 
 constexpr int kFirstToolTexture = 6;
 

@@ -5,6 +5,7 @@
 #include <morvel/disp/vars.h>
 
 #include "entity_internal.h"
+#include "kernel/kernel.h"
 
 int32_t TgCutHighLight = 0;
 _Dcolor TgCutHiLightColor = {0, 0, 0};
@@ -17,10 +18,7 @@ namespace {
 constexpr int kHiddenPointPassA = 11;
 constexpr int kHiddenPointPassB = 17;
 
-const YkDispPubVars& pub()
-{
-    return YkDispPubVars::get(nullptr);
-}
+using kernel::pub;
 
 float hiddenAlpha()
 {

@@ -4,6 +4,7 @@
 #include <morvel/disp/vars.h>
 
 #include "entity_internal.h"
+#include "kernel/kernel.h"
 
 namespace HbDi {
 
@@ -12,10 +13,7 @@ namespace {
 constexpr float kHilightScale = 40.0f;
 constexpr float kHilightNoiseScale = 0.25f;
 
-const YkDispPubVars& pub()
-{
-    return YkDispPubVars::get(nullptr);
-}
+using kernel::pub;
 
 _Dcolorf scaled(const _Dcolorf& c, float f)
 {

@@ -3,12 +3,13 @@
 #include <morvel/disp/globals.h>
 
 #include "entity_internal.h"
+#include "kernel/kernel.h"
 
 namespace HbDi {
 
 namespace {
 
-const YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+using kernel::pub;
 const YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }
 
 _Dcolorf diffuseColor(const YkDispPubVars& v)
