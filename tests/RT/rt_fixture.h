@@ -2,7 +2,7 @@
 // census of the GL objects by name, to show what a target leaves behind.
 #pragma once
 
-#include <gl/gl_test.h>
+#include <gl/library_test.h>
 
 #include <set>
 #include <morvel/disp/gldev.h>
@@ -38,34 +38,22 @@ inline GlObjects glObjects()
     return found;
 }
 
-class RtTest : public GlTest {
+class RtTest : public LibraryTest {
 protected:
     int displayLevelCap() const override { return 32; }
 
     void SetUp() override
     {
-        GlTest::SetUp();
+        LibraryTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
-        started_ = true;
         DspWin* win = pub().dspWin;
         ASSERT_NE(win, nullptr);
         win->width = width();
         win->height = height();
     }
 
-    void TearDown() override
-    {
-        if (started_)
-            TqDispExit();
-        GlTest::TearDown();
-    }
-
-    static YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
     static YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }
-
-    bool started_ = false;
 };
 
 }  // namespace morvel::test

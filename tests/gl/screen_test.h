@@ -18,7 +18,7 @@
 #include <morvel/disp/views.h>
 #include <morvel/gl.h>
 
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 
 #include <cmath>
 #include <cstring>
@@ -83,7 +83,7 @@ std::vector<FbVertex> feedback(Draw draw)
     return out;
 }
 
-class ScreenTest : public GlTest {
+class ScreenTest : public LibraryTest {
 protected:
     static constexpr uint8_t kBackground[3] = {10, 20, 30};
     static constexpr double kExtent = 128.0;
@@ -93,11 +93,9 @@ protected:
 
     void SetUp() override
     {
-        GlTest::SetUp();
+        LibraryTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
-        started_ = true;
         ASSERT_EQ(TgDisplayLevel, level());
         TgDspPtrs.triangulate = fanTriangulate;
         YkDispPubVars& p = pub();
@@ -110,17 +108,9 @@ protected:
         clearView();
     }
 
-    void TearDown() override
-    {
-        if (started_)
-            TqDispExit();
-        GlTest::TearDown();
-    }
-
     // diInitVu leaves the view hidden.
     static void view0Visible() { pub().dspWin->views[0].visible = 1; }
 
-    static YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
     static DspView& view() { return *pub().curView; }
 
     void clearView()
@@ -152,8 +142,6 @@ protected:
             }
         return out;
     }
-
-    bool started_ = false;
 };
 
 // The same fixture at levels 15 and 32.

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "errlog.h"
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 #include "kernel/startup_internal.h"
 
 namespace fs = std::filesystem;
@@ -45,30 +45,9 @@ void useHomeWithout(const char* missing)
 
 // Start-up in the fixture's context, which stays current for the shut-down
 // as a host's does.
-class StartUp : public morvel::test::GlTest {
+class StartUp : public morvel::test::LibraryTest {
 protected:
-    void TearDown() override
-    {
-        if (started_)
-            TqDispExit();
-        started_ = false;
-        GlTest::TearDown();
-    }
-    HDC* holder() { return &dc_; }
-    int init()
-    {
-        const int r = TqDispInit(0, holder());
-        started_ = started_ || r == 0;
-        return r;
-    }
-    // Ended whatever it answers: a module that fails to end stops only the
-    // modules after it.
-    int shutDown()
-    {
-        started_ = false;
-        return TqDispExit();
-    }
-    bool started_ = false;
+    bool startsInSetUp() const override { return false; }
 };
 
 TEST_F(StartUp, StartsWithTheHomeInPlace)

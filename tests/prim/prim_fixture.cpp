@@ -45,11 +45,9 @@ int capFacets(int count, const float*)
 
 void PrimTest::SetUp()
 {
-    GlTest::SetUp();
+    LibraryTest::SetUp();
     if (HasFatalFailure())
         return;
-    ASSERT_EQ(TqDispInit(0, &dc_), 0);
-    started_ = true;
     diSetVu(0);
     DspSetVu();
     ASSERT_EQ(view().xScale, 2.0f);
@@ -66,9 +64,7 @@ void PrimTest::SetUp()
 void PrimTest::TearDown()
 {
     rec_.reset();
-    if (started_)
-        TqDispExit();
-    GlTest::TearDown();
+    LibraryTest::TearDown();
 }
 
 }  // namespace prim_test

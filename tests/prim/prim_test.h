@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "errlog.h"
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 #include "recording_tables.h"
 
 namespace prim_test {
@@ -41,18 +41,16 @@ inline Captured& captured()
     return c;
 }
 
-class PrimTest : public morvel::test::GlTest {
+class PrimTest : public morvel::test::LibraryTest {
 protected:
     void SetUp() override;
     void TearDown() override;
 
-    static YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
     static DspView& view() { return *pub().curView; }
     // Device pixels of a model point of the default view.
     static float devX(double x) { return float(x * 2 + 200); }
     static float devY(double y) { return float(200 - y * 2); }
 
-    bool started_ = false;
     std::unique_ptr<morvel::test::RecordingTables> rec_;
 };
 

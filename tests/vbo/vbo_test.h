@@ -74,8 +74,7 @@ protected:
     {
         // Buffers go while their context is current: shut-down first.
         if (started_)
-            TqDispExit();
-        started_ = false;
+            shutDown();
         delete context_;
         ScreenTest::TearDown();
     }
