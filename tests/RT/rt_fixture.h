@@ -5,6 +5,7 @@
 #include <gl/library_test.h>
 
 #include <set>
+#include <vector>
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/image_buffer.h>
@@ -36,6 +37,15 @@ inline GlObjects glObjects()
             found.renderbuffers.insert(n);
     }
     return found;
+}
+
+// The first count floats of a uniform of the program in use; -99 where GL
+// wrote nothing.
+inline std::vector<float> uniform(const char* name, int count)
+{
+    std::vector<float> v(size_t(count), -99);
+    glGetUniformfv(TgDspShdrActiveId, glGetUniformLocation(TgDspShdrActiveId, name), v.data());
+    return v;
 }
 
 class RtTest : public LibraryTest {

@@ -11,15 +11,9 @@
 
 using morvel::test::GlTest;
 using morvel::test::RtTest;
+using morvel::test::uniform;
 
 namespace {
-
-std::vector<float> uniform(const char* name, int count)
-{
-    std::vector<float> v(size_t(count), -99);
-    glGetUniformfv(TgDspShdrActiveId, glGetUniformLocation(TgDspShdrActiveId, name), v.data());
-    return v;
-}
 
 // The texture a sampler of the program in use reads, 0 when none.
 GLuint samplerTexture(const char* name)

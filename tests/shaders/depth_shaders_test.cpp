@@ -7,15 +7,9 @@
 #include <morvel/disp/shader.h>
 
 using morvel::test::RtTest;
+using morvel::test::uniform;
 
 namespace {
-
-std::vector<float> uniform(const char* name, int count)
-{
-    std::vector<float> v(size_t(count), -99);
-    glGetUniformfv(TgDspShdrActiveId, glGetUniformLocation(TgDspShdrActiveId, name), v.data());
-    return v;
-}
 
 int uniformInt(const char* name)
 {
