@@ -1,16 +1,6 @@
 #include "output/image_size.h"
 
-#include <morvel/disp/callbacks.h>
 #include <morvel/disp/vars.h>
-
-int diImageSize(const char* name, int* width, int* height)
-{
-    if (!name || !width || !height)
-        return 1;
-    if (TgDspPtrs.isHostImage && TgDspPtrs.hostImageSize && TgDspPtrs.isHostImage(name) != 0)
-        return TgDspPtrs.hostImageSize(name, height, width);
-    return 1;
-}
 
 int diOSRSavedWidth()
 {

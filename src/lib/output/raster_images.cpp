@@ -1,0 +1,350 @@
+// Raster image files through the image library, into image records.
+//
+// A name from outside only ever names a file: the reader's format comes from
+// a fixed table chosen by the name's extension and is written in front of
+// the name, and a relative name is anchored at "./", so that the image
+// library never takes it as a command ("|..."), a list ("@...") or a coder
+// prefix ("coder:...").
+#include <morvel/disp/images.h>
+
+#include <morvel/core.h>
+#include <morvel/disp/callbacks.h>
+#include <morvel/gl.h>
+
+#include <epoxy/gl.h>
+#include <magick/MagickCore.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <set>
+#include <string>
+#include <strings.h>
+
+namespace {
+
+struct ReaderFormat {
+    const char* extension;  // with the dot, compared without regard to case
+    const char* format;     // the image library's coder
+};
+constexpr ReaderFormat kReaderFormats[] = {
+    {".png", "PNG"},   {".jpg", "JPEG"},  {".jpeg", "JPEG"}, {".bmp", "BMP"},
+    {".gif", "GIF"},   {".tif", "TIFF"},  {".tiff", "TIFF"}, {".tga", "TGA"},
+    {".ppm", "PPM"},   {".pgm", "PGM"},   {".pnm", "PNM"},
+};
+
+// The image library's longest file name.
+constexpr size_t kMagickNameSize = MaxTextExtent;
+constexpr double kMissingLogInterval = 60.0;  // seconds between reports of one name
+constexpr int kMissingLogEntries = 4;
+
+struct MissingImage {
+    char name[255];
+    double time;
+};
+MissingImage missingImageLog[kMissingLogEntries];
+int missingImageCount = 0;
+
+std::set<std::string>& knownImageFiles()
+{
+    static std::set<std::string>* files = new std::set<std::string>;  // lives with the process
+    return *files;
+}
+
+const char* readerFormat(const char* name)
+{
+    const size_t length = std::strlen(name);
+    for (const ReaderFormat& f : kReaderFormats) {
+        const size_t el = std::strlen(f.extension);
+        if (length > el && strcasecmp(name + length - el, f.extension) == 0)
+            return f.format;
+    }
+    return nullptr;
+}
+
+// "FORMAT:path" for the image library, or false when the name is refused.
+bool readerName(const char* utf8, char (&out)[kMagickNameSize])
+{
+    const char* format = readerFormat(utf8);
+    if (!format)
+        return false;
+    const char* anchor = utf8[0] == '/' ? "" : "./";
+    const int n = std::snprintf(out, sizeof out, "%s:%s%s", format, anchor, utf8);
+    return n > 0 && static_cast<size_t>(n) < sizeof out;
+}
+
+void startImageLibrary()
+{
+    if (IsMagickCoreInstantiated() == MagickFalse)
+        MagickCoreGenesis(nullptr, MagickFalse);
+}
+
+// The image library's image and its supporting records for one read.
+struct MagickRead {
+    ImageInfo* info = CloneImageInfo(nullptr);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    Image* image = nullptr;
+
+    ~MagickRead()
+    {
+        if (image)
+            DestroyImage(image);
+        DestroyImageInfo(info);
+        DestroyExceptionInfo(exception);
+    }
+    // Hands what the reader reported to the installed handlers.
+    void report() { CatchException(exception); }
+};
+
+// Block sides padded to powers of two, as the texture functions want them.
+uint64_t powerOfTwoAbove(uint32_t side)
+{
+    if (side == 0)
+        return 0;
+    return static_cast<uint64_t>(std::exp2(std::ceil(std::log2(static_cast<double>(side)))));
+}
+
+bool isPngName(const char* name)
+{
+    return std::strstr(name, ".png") || std::strstr(name, ".PNG");
+}
+
+template <typename Channel>
+void applyAlpha(_Dimage& image, uint32_t full)
+{
+    const uint32_t a = static_cast<uint32_t>(image.opacity * static_cast<float>(full));
+    const bool png = isPngName(image.fileName);
+    auto* block = static_cast<Channel*>(image.pixels);
+    const uint32_t w = image.width;
+    const uint32_t h = static_cast<uint32_t>(image.height);
+    for (uint32_t y = 0; y < h; ++y) {
+        Channel* row = block + static_cast<size_t>(y) * image.paddedWidth * 4;
+        for (uint32_t x = 0; x < w; ++x) {
+            Channel* p = row + static_cast<size_t>(x) * 4;
+            if (image.powerOfTwo && (x == 0 || y == 0 || x == w - 1 || y == h - 1))
+                p[3] = 0;
+            else if (image.colorKeyOn && p[0] == image.colorKey[0] && p[1] == image.colorKey[1] &&
+                     p[2] == image.colorKey[2])
+                p[3] = 0;
+            else if (png)
+                p[3] = static_cast<Channel>(std::min<uint32_t>(p[3], a));
+            else
+                p[3] = static_cast<Channel>(a);
+        }
+    }
+}
+
+void dropPixels(_Dimage& image)
+{
+    TqMemFree(&image.pixels);
+    image.capacity = 0;
+    image.loaded = 0;
+}
+
+// Steps 5 to 9 of a load: the file is readable and its status is new.
+int readInto(int scaleToMax, _Dimage& image)
+{
+    char* utf8 = nullptr;
+    if (TqStrToUTF8(image.fileName, &utf8) != 0 || !utf8)
+        return 1;
+    MagickRead read;
+    const bool named = readerName(utf8, read.info->filename);
+    TqMemFree(reinterpret_cast<void**>(&utf8));
+    if (!named)
+        return 1;
+    read.image = ReadImage(read.info, read.exception);
+    read.report();
+    if (!read.image)
+        return 1;
+
+    const size_t maxSide = scaleToMax ? static_cast<size_t>(YkGLMaxTextureSize()) : 0;
+    size_t cols = read.image->columns;
+    size_t rows = read.image->rows;
+    if (maxSide > 0 && ((cols > rows && cols > maxSide) || (cols <= rows && rows > maxSide))) {
+        size_t sw = maxSide, sh = maxSide;
+        if (cols > rows)
+            sh = static_cast<size_t>(static_cast<double>(maxSide) / cols * rows);
+        else
+            sw = static_cast<size_t>(static_cast<double>(maxSide) / rows * cols);
+        Image* scaled = ScaleImage(read.image, std::max<size_t>(sw, 1), std::max<size_t>(sh, 1), read.exception);
+        read.report();
+        if (!scaled)
+            return 1;
+        DestroyImage(read.image);
+        read.image = scaled;
+        cols = scaled->columns;
+        rows = scaled->rows;
+    }
+
+    // The header's size is the file's word: it has to fit the record.
+    constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int32_t>::max());
+    if (cols == 0 || rows == 0 || cols > kMaxSide || rows > kMaxSide)
+        return 1;
+    if (diImageSet(&image, GL_RGBA, static_cast<int>(rows), static_cast<int>(cols)) != 0)
+        return 1;
+    image.glType = GL_UNSIGNED_BYTE;
+
+    auto* block = static_cast<uint8_t*>(image.pixels);
+    for (size_t y = 0; y < rows; ++y) {
+        const PixelPacket* p = GetAuthenticPixels(read.image, 0, static_cast<ssize_t>(y), cols, 1, read.exception);
+        if (!p) {
+            read.report();
+            return 1;
+        }
+        uint8_t* out = block + (rows - 1 - y) * image.paddedWidth * 4;
+        for (size_t x = 0; x < cols; ++x, ++p, out += 4) {
+            out[0] = ScaleQuantumToChar(GetPixelRed(p));
+            out[1] = ScaleQuantumToChar(GetPixelGreen(p));
+            out[2] = ScaleQuantumToChar(GetPixelBlue(p));
+            out[3] = static_cast<uint8_t>(255 - ScaleQuantumToChar(GetPixelOpacity(p)));
+        }
+    }
+    diImageAlpha(&image);
+    return 0;
+}
+
+}  // namespace
+
+int diImageLoad(int scaleToMax, _Dimage* image)
+{
+    if (!image)
+        return 1;
+    startImageLibrary();
+    if (TgDspPtrs.isHostImage && TgDspPtrs.hostImageLoad && TgDspPtrs.isHostImage(image->fileName) == 1) {
+        const int r = TgDspPtrs.hostImageLoad(scaleToMax, image);
+        diImageAlpha(image);
+        return r;
+    }
+    struct tqstat status = {};
+    if (access(image->fileName, R_OK) != 0 || tqstat(image->fileName, &status) != 0) {
+        logMissingImage(image->fileName);
+        return 2;
+    }
+    if (image->loaded && status.size == image->status.size && status.mtime == image->status.mtime)
+        return 0;
+    image->status = status;
+    const int r = readInto(scaleToMax, *image);
+    if (r != 0)
+        dropPixels(*image);
+    return r;
+}
+
+int diImageSet(_Dimage* image, uint32_t glFormat, int height, int width)
+{
+    if (!image || height < 0 || width < 0)
+        return 1;
+    image->glFormat = glFormat;
+    image->width = static_cast<uint32_t>(width);
+    image->height = height;
+    const uint64_t pw = image->powerOfTwo ? powerOfTwoAbove(image->width) : image->width;
+    const uint64_t ph = image->powerOfTwo ? powerOfTwoAbove(static_cast<uint32_t>(height)) : static_cast<uint64_t>(height);
+    // The capacity is a 32-bit count of bytes: a larger block is refused
+    // rather than wrapped.
+    const uint64_t bytes = pw * ph * 4;
+    if (pw > UINT32_MAX || ph > UINT32_MAX || bytes > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+        return 1;
+    image->paddedWidth = static_cast<uint32_t>(pw);
+    image->paddedHeight = static_cast<uint32_t>(ph);
+    if (static_cast<int64_t>(bytes) > image->capacity || !image->pixels) {
+        // TqMemResize answers a null block as a new one; keep a byte at least.
+        if (TqMemResize(std::max<size_t>(bytes, 1), &image->pixels) != 0)
+            return 1;
+        image->capacity = static_cast<int32_t>(bytes);
+    }
+    std::memset(image->pixels, 0, bytes);
+    image->loaded = 1;
+    return 0;
+}
+
+void diImageAlpha(_Dimage* image)
+{
+    if (!image || !image->loaded || !image->pixels)
+        return;
+    if (image->glType == GL_UNSIGNED_BYTE)
+        applyAlpha<uint8_t>(*image, 255);
+    else
+        applyAlpha<uint16_t>(*image, 65535);
+}
+
+int diImageSize(const char* fileName, int* width, int* height)
+{
+    if (!fileName || !width || !height)
+        return 1;
+    if (TgDspPtrs.isHostImage && TgDspPtrs.hostImageSize && TgDspPtrs.isHostImage(fileName) != 0)
+        return TgDspPtrs.hostImageSize(fileName, height, width);
+    FILE* file = nullptr;
+    if (TqFileOpen(&file, fileName, "rb") != 0 || !file) {
+        TqErrLogSys(fileName, "", 0);
+        return 1;
+    }
+    std::fclose(file);
+    startImageLibrary();
+    char* utf8 = nullptr;
+    if (TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
+        return 1;
+    MagickRead read;
+    const bool named = readerName(utf8, read.info->filename);
+    TqMemFree(reinterpret_cast<void**>(&utf8));
+    if (!named)
+        return 1;
+    read.image = PingImage(read.info, read.exception);
+    read.report();
+    constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
+    if (!read.image || read.image->columns > kMaxSide || read.image->rows > kMaxSide)
+        return 1;
+    *width = static_cast<int>(read.image->columns);
+    *height = static_cast<int>(read.image->rows);
+    return 0;
+}
+
+int diImageFileExists(const char* fileName)
+{
+    if (TqStrIsBlank(fileName))
+        return 0;
+    int result = 0;
+    try {
+        auto& known = knownImageFiles();
+        if (known.count(fileName))
+            return 1;
+        if (access(fileName, F_OK) == 0) {
+            result = 1;
+            known.insert(fileName);
+        }
+    } catch (...) {
+    }
+    return result;
+}
+
+void diImageFileListClear()
+{
+    knownImageFiles().clear();
+}
+
+int logMissingImage(const char* fileName)
+{
+    if (!fileName)
+        return 0;
+    const double now = TqTime();
+    for (int i = 0; i < missingImageCount; ++i) {
+        MissingImage& entry = missingImageLog[i];
+        if (!TqStrSame(entry.name, fileName))
+            continue;
+        if (now < entry.time + kMissingLogInterval)
+            return 0;
+        entry.time = now;
+        TqErrLogSys(fileName, "", 0);
+        return 1;
+    }
+    if (missingImageCount == kMissingLogEntries) {
+        std::memmove(missingImageLog, missingImageLog + 1, sizeof missingImageLog[0] * (kMissingLogEntries - 1));
+        --missingImageCount;
+    }
+    MissingImage& entry = missingImageLog[missingImageCount++];
+    std::snprintf(entry.name, sizeof entry.name, "%.254s", fileName);
+    entry.time = now;
+    TqErrLogSys(fileName, "", 0);
+    return 1;
+}

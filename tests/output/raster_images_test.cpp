@@ -1,0 +1,277 @@
+// Image files read into image records: row order, padding, the alpha rules,
+// unchanged files left alone, scaling to the texture limit only on request,
+// names that are never anything but file names, and the two small services.
+#include <morvel/core.h>
+#include <morvel/disp/images.h>
+#include <morvel/gl.h>
+
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "support/errlog.h"
+#include "support/gl/gl_test.h"
+#include "support/image_files.h"
+
+namespace {
+
+using morvel::test::quadrants;
+using morvel::test::writeImageFile;
+
+// Top left red, top right green, bottom left blue, bottom right white; the
+// red quadrant half transparent.
+constexpr uint8_t kQuadColours[4][4] = {{255, 0, 0, 100}, {0, 255, 0, 255}, {0, 0, 255, 255}, {255, 255, 255, 255}};
+
+_Dimage record(const char* name, bool powerOfTwo = false, float opacity = 1.0f)
+{
+    _Dimage image{};
+    std::snprintf(image.fileName, sizeof image.fileName, "%s", name);
+    image.powerOfTwo = powerOfTwo ? 1 : 0;
+    image.opacity = opacity;
+    return image;
+}
+
+const uint8_t* pixel(const _Dimage& image, int x, int row)
+{
+    return static_cast<const uint8_t*>(image.pixels) + (static_cast<size_t>(row) * image.paddedWidth + x) * 4;
+}
+
+bool exists(const char* name) { return access(name, F_OK) == 0; }
+
+struct PaddingCase {
+    bool powerOfTwo;
+    int width, height;
+    uint32_t paddedWidth, paddedHeight;
+};
+
+TEST(RasterImages, SetSizesAndZeroesTheBlock)
+{
+    const PaddingCase cases[] = {
+        {true, 300, 200, 512, 256}, {true, 64, 64, 64, 64}, {true, 1, 1, 1, 1},
+        {true, 65, 3, 128, 4},      {false, 300, 200, 300, 200},
+    };
+    for (const PaddingCase& c : cases) {
+        _Dimage image = record("any.png", c.powerOfTwo);
+        ASSERT_EQ(diImageSet(&image, GL_RGBA, c.height, c.width), 0);
+        EXPECT_EQ(image.paddedWidth, c.paddedWidth) << c.width;
+        EXPECT_EQ(image.paddedHeight, c.paddedHeight) << c.height;
+        EXPECT_EQ(image.width, static_cast<uint32_t>(c.width));
+        EXPECT_EQ(image.height, c.height);
+        EXPECT_EQ(image.capacity, static_cast<int32_t>(c.paddedWidth * c.paddedHeight * 4));
+        EXPECT_EQ(image.loaded, 1);
+        const auto* bytes = static_cast<const uint8_t*>(image.pixels);
+        const std::vector<uint8_t> zero(image.capacity, 0);
+        EXPECT_EQ(std::memcmp(bytes, zero.data(), zero.size()), 0);
+        TqMemFree(&image.pixels);
+    }
+    // A block the 32-bit capacity cannot count is refused, not wrapped.
+    _Dimage huge = record("huge.png", true);
+    EXPECT_EQ(diImageSet(&huge, GL_RGBA, 40000, 40000), 1);
+    EXPECT_EQ(huge.pixels, nullptr);
+}
+
+TEST(RasterImages, PngLoadsBottomRowFirstWithItsAlphaAndTheBorderRule)
+{
+    ASSERT_TRUE(writeImageFile("quads.png", 6, 4, quadrants(6, 4, kQuadColours)));
+    _Dimage image = record("quads.png", true, 0.5f);
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(image.width, 6u);
+    EXPECT_EQ(image.height, 4);
+    EXPECT_EQ(image.paddedWidth, 8u);
+    EXPECT_EQ(image.paddedHeight, 4u);
+    EXPECT_EQ(image.glFormat, static_cast<uint32_t>(GL_RGBA));
+    EXPECT_EQ(image.glType, static_cast<uint32_t>(GL_UNSIGNED_BYTE));
+    struct Expect {
+        int x, row;
+        uint8_t r, g, b, a;
+    };
+    const Expect expect[] = {
+        {1, 2, 255, 0, 0, 100},    // red: the file's alpha is below opacity's 127
+        {4, 2, 0, 255, 0, 127},    // green: opacity
+        {1, 1, 0, 0, 255, 127},    // blue, a bottom row of the image
+        {4, 1, 255, 255, 255, 127},
+        {0, 1, 0, 0, 255, 0},      // outermost column
+        {2, 3, 255, 0, 0, 0},      // top row of the image, last row of the block
+        {2, 0, 0, 0, 255, 0},      // bottom row
+        {6, 2, 0, 0, 0, 0},        // padding
+    };
+    for (const Expect& e : expect) {
+        const uint8_t* p = pixel(image, e.x, e.row);
+        EXPECT_EQ(p[0], e.r) << e.x << "," << e.row;
+        EXPECT_EQ(p[1], e.g) << e.x << "," << e.row;
+        EXPECT_EQ(p[2], e.b) << e.x << "," << e.row;
+        EXPECT_EQ(p[3], e.a) << e.x << "," << e.row;
+    }
+    TqMemFree(&image.pixels);
+}
+
+TEST(RasterImages, JpegTakesOpacityAndTheColourKey)
+{
+    const uint8_t colours[4][4] = {{0, 0, 0, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}, {255, 255, 255, 255}};
+    ASSERT_TRUE(writeImageFile("keyed.jpg", 16, 16, quadrants(16, 16, colours)));
+    _Dimage image = record("keyed.jpg", false, 0.5f);
+    image.colorKeyOn = 1;
+    image.colorKey[0] = image.colorKey[1] = image.colorKey[2] = 255;
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(image.paddedWidth, 16u);
+    EXPECT_EQ(pixel(image, 3, 12)[3], 127);  // black: opacity
+    const uint8_t* white = pixel(image, 3, 3);
+    if (white[0] == 255 && white[1] == 255 && white[2] == 255)
+        EXPECT_EQ(white[3], 0);
+    else
+        EXPECT_EQ(white[3], 127);  // the compression moved it off the key
+    TqMemFree(&image.pixels);
+}
+
+TEST(RasterImages, AnUnchangedFileIsNotReadAgain)
+{
+    ASSERT_TRUE(writeImageFile("once.png", 4, 4, quadrants(4, 4, kQuadColours)));
+    _Dimage image = record("once.png");
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    void* block = image.pixels;
+    static_cast<uint8_t*>(block)[0] = 7;  // a decode would overwrite it
+    EXPECT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(image.pixels, block);
+    EXPECT_EQ(static_cast<uint8_t*>(image.pixels)[0], 7);
+
+    image.loaded = 0;  // not loaded: read again whatever the status says
+    EXPECT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(static_cast<uint8_t*>(image.pixels)[0], 0);  // blue, outermost, no border rule: 0 red
+    TqMemFree(&image.pixels);
+}
+
+TEST(RasterImages, MissingFilesAreLoggedOnceAMinuteForTheLastFourNames)
+{
+    morvel::test::ErrLogCapture log;
+    _Dimage image = record("absent.png");
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(diImageLoad(1, &image), 2);
+    EXPECT_EQ(log.count(), 1);
+    EXPECT_TRUE(log.has("Tools.ALERT", TQ_TOOLS_SYSTEM_ERROR));
+    EXPECT_EQ(image.loaded, 0);
+
+    EXPECT_EQ(logMissingImage("absent.png"), 0);
+    for (const char* name : {"b.png", "c.png", "d.png"})
+        EXPECT_EQ(logMissingImage(name), 1);
+    EXPECT_EQ(logMissingImage("b.png"), 0);
+    EXPECT_EQ(logMissingImage("e.png"), 1);       // drops absent.png, the oldest
+    EXPECT_EQ(logMissingImage("absent.png"), 1);  // a new name again, drops b.png
+    EXPECT_EQ(logMissingImage("b.png"), 1);
+    EXPECT_EQ(logMissingImage("e.png"), 0);
+}
+
+// Names the image library would take as a command, a list or a coder are
+// file names here: nothing runs, and a file of that name is read as a file.
+TEST(RasterImages, NamesAreFilesNeverCommandsListsOrCoders)
+{
+    ASSERT_TRUE(writeImageFile("plain.png", 4, 4, quadrants(4, 4, kQuadColours)));
+    std::ofstream("names.txt") << "plain.png\n";
+    struct Case {
+        const char* name;
+        int load;  // diImageLoad's result
+        int size;  // diImageSize's result
+    };
+    const Case cases[] = {
+        {"|touch ran.png", 2, 1},
+        {"|touch ran", 2, 1},
+        {"@names.txt", 2, 1},
+        {"png:plain.png", 2, 1},
+        {"PNG:plain.png", 2, 1},
+        {"names.txt", 1, 1},  // no raster extension: refused
+    };
+    for (const Case& c : cases) {
+        _Dimage image = record(c.name);
+        EXPECT_EQ(diImageLoad(0, &image), c.load) << c.name;
+        EXPECT_EQ(image.pixels, nullptr) << c.name;
+        int w = 0, h = 0;
+        EXPECT_EQ(diImageSize(c.name, &w, &h), c.size) << c.name;
+    }
+    EXPECT_FALSE(exists("ran.png"));
+    EXPECT_FALSE(exists("ran"));
+
+    // A file that really has such a name is opened as that file.
+    ASSERT_TRUE(writeImageFile("|touch ran.png", 4, 4, quadrants(4, 4, kQuadColours)));
+    ASSERT_TRUE(exists("|touch ran.png"));
+    _Dimage image = record("|touch ran.png");
+    EXPECT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(pixel(image, 3, 0)[2], 255);  // white, bottom right
+    int w = 0, h = 0;
+    EXPECT_EQ(diImageSize("|touch ran.png", &w, &h), 0);
+    EXPECT_FALSE(exists("ran.png"));
+    TqMemFree(&image.pixels);
+}
+
+TEST(RasterImages, SizeReadsTheHeaderAndReportsUnreadableFiles)
+{
+    ASSERT_TRUE(writeImageFile("wide.png", 30, 7, std::vector<uint8_t>(30 * 7 * 4, 200)));
+    int w = 0, h = 0;
+    EXPECT_EQ(diImageSize("wide.png", &w, &h), 0);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 7);
+
+    morvel::test::ErrLogCapture log;
+    EXPECT_EQ(diImageSize("gone.png", &w, &h), 1);
+    EXPECT_EQ(diImageSize("gone.png", &w, &h), 1);
+    EXPECT_EQ(log.count(), 2);  // every time, unlike the loader
+    EXPECT_TRUE(log.has("Tools.ALERT", TQ_TOOLS_SYSTEM_ERROR));
+}
+
+TEST(RasterImages, KnownFilesStayKnownUntilTheListIsCleared)
+{
+    EXPECT_EQ(diImageFileExists(""), 0);
+    EXPECT_EQ(diImageFileExists("   "), 0);
+    EXPECT_EQ(diImageFileExists("later.png"), 0);
+    std::ofstream("later.png") << "x";
+    EXPECT_EQ(diImageFileExists("later.png"), 1);
+    ASSERT_EQ(std::remove("later.png"), 0);
+    EXPECT_EQ(diImageFileExists("later.png"), 1);
+    diImageFileListClear();
+    EXPECT_EQ(diImageFileExists("later.png"), 0);
+}
+
+class RasterImagesGl : public morvel::test::GlTest {};
+
+TEST_F(RasterImagesGl, AnImageWithinTheTextureLimitIsNotScaled)
+{
+    ASSERT_TRUE(writeImageFile("fits.png", 300, 20, std::vector<uint8_t>(300 * 20 * 4, 90)));
+    _Dimage image = record("fits.png");
+    ASSERT_EQ(diImageLoad(1, &image), 0);
+    EXPECT_EQ(image.width, 300u);
+    EXPECT_EQ(image.height, 20);
+    TqMemFree(&image.pixels);
+}
+
+// An image wider than the GL limit is cheap when it is two rows high; it is
+// scaled to the limit only when asked. The image library's own width policy
+// may be below the GL limit, and then no such image can be read at all.
+TEST_F(RasterImagesGl, ScalesToTheTextureLimitOnlyWhenAsked)
+{
+    const int m = YkGLMaxTextureSize();
+    ASSERT_GT(m, 0);
+    const int wide = m + 16;
+    if (IsMagickCoreInstantiated() == MagickFalse)
+        MagickCoreGenesis(nullptr, MagickFalse);
+    if (GetMagickResourceLimit(WidthResource) < static_cast<MagickSizeType>(wide))
+        GTEST_SKIP() << "the image library reads no image wider than the GL texture limit";
+    ASSERT_TRUE(writeImageFile("long.png", wide, 2, std::vector<uint8_t>(static_cast<size_t>(wide) * 2 * 4, 90)));
+    _Dimage asIs = record("long.png");
+    ASSERT_EQ(diImageLoad(0, &asIs), 0);
+    EXPECT_EQ(asIs.width, static_cast<uint32_t>(wide));
+    EXPECT_EQ(asIs.height, 2);
+    TqMemFree(&asIs.pixels);
+
+    _Dimage scaled = record("long.png");
+    ASSERT_EQ(diImageLoad(1, &scaled), 0);
+    EXPECT_EQ(scaled.width, static_cast<uint32_t>(m));
+    EXPECT_EQ(scaled.height, static_cast<int>(static_cast<double>(m) / wide * 2));
+    EXPECT_EQ(pixel(scaled, m / 2, 0)[1], 90);
+    TqMemFree(&scaled.pixels);
+}
+
+}  // namespace
