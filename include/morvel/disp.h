@@ -48,5 +48,7 @@
 #include <morvel/disp/prim.h>
 #include <morvel/disp/echo.h>
 #include <morvel/disp/image_handlers.h>
+#include <morvel/disp/images.h>
+#include <morvel/disp/textures.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>

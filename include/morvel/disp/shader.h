@@ -11,6 +11,8 @@
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/types.h>
 
+struct DecalEntry;  // <morvel/disp/textures.h>
+
 namespace HbDi {
 
 // A shader object locates its GLSL files by category and name, builds its
@@ -99,8 +101,13 @@ extern MORVEL_DISP_API uint32_t TgNoiseId;
 MORVEL_DISP_API void diShdrDelAllUtil();
 // Deletes every shader object, stage and program (display level 20 and up).
 MORVEL_DISP_API void diShdrDelAllShaders();
-// Loads the environment texture into the current context's texture cache.
+// Loads the environment texture (shaders/textures/default.jpg) into the
+// current GL context's texture cache, bound once and left off.
 MORVEL_DISP_API void diShdrAddEnv();
+// diTxtrDecalEnable (<morvel/disp/textures.h>) with the decal made on
+// GL_TEXTURE_2D whatever TgGLTextureType says: the shaders sample 2D maps.
+MORVEL_DISP_API int diShdrTxtrDecalEnable(int dims, int envIndex, int filter, int repeat, float opacity,
+                                          const uint8_t* colourKey, const char* fileName, DecalEntry** entry);
 // Makes the 64 x 64 x 64 RGBA noise texture unless it exists.
 MORVEL_DISP_API void diShdrNoise3DCreate();
 MORVEL_DISP_API void diShdrNoise3DDel();

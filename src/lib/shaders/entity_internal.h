@@ -186,7 +186,3 @@ inline GLSLProgram* activeProgram()
 }
 
 }  // namespace HbDi
-
-// Contour and decal texturing off; a stand-in in shader_switch.cpp until the
-// texture contexts provide it.
-void diTxtrDisable();

@@ -6,6 +6,7 @@
 #include <morvel/disp/level.h>
 #include <morvel/disp/shader_matrices.h>
 #include <morvel/disp/shader_uniforms.h>
+#include <morvel/disp/textures.h>
 #include <morvel/gl.h>
 
 #include "entity_internal.h"
@@ -15,11 +16,6 @@ namespace {
 constexpr int kShaderLevel = 20;
 
 }  // namespace
-
-// Contour and decal texturing off. Stands in for the texture contexts'
-// version: at the shader levels it only forgets the decal and contour
-// states, and nothing enables those yet.
-void diTxtrDisable() {}
 
 void diShaderOn(TeShaderType type)
 {
