@@ -8,6 +8,8 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include "output/raster_internal.h"
+
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -250,28 +252,30 @@ TEST_F(RasterImagesGl, AnImageWithinTheTextureLimitIsNotScaled)
 // An image wider than the GL limit is cheap when it is two rows high; it is
 // scaled to the limit only when asked. The image library's own width policy
 // may be below the GL limit, and then no such image can be read at all.
-TEST_F(RasterImagesGl, ScalesToTheTextureLimitOnlyWhenAsked)
+// The image library here reads no image wider than the GL limit, so the
+// scaling decision is checked on its own, with other limits.
+TEST(RasterImageFit, LongerSideIsScaledToTheLimit)
 {
-    const int m = YkGLMaxTextureSize();
-    ASSERT_GT(m, 0);
-    const int wide = m + 16;
-    if (IsMagickCoreInstantiated() == MagickFalse)
-        MagickCoreGenesis(nullptr, MagickFalse);
-    if (GetMagickResourceLimit(WidthResource) < static_cast<MagickSizeType>(wide))
-        GTEST_SKIP() << "the image library reads no image wider than the GL texture limit";
-    ASSERT_TRUE(writeImageFile("long.png", wide, 2, std::vector<uint8_t>(static_cast<size_t>(wide) * 2 * 4, 90)));
-    _Dimage asIs = record("long.png");
-    ASSERT_EQ(diImageLoad(0, &asIs), 0);
-    EXPECT_EQ(asIs.width, static_cast<uint32_t>(wide));
-    EXPECT_EQ(asIs.height, 2);
-    TqMemFree(&asIs.pixels);
-
-    _Dimage scaled = record("long.png");
-    ASSERT_EQ(diImageLoad(1, &scaled), 0);
-    EXPECT_EQ(scaled.width, static_cast<uint32_t>(m));
-    EXPECT_EQ(scaled.height, static_cast<int>(static_cast<double>(m) / wide * 2));
-    EXPECT_EQ(pixel(scaled, m / 2, 0)[1], 90);
-    TqMemFree(&scaled.pixels);
+    struct Case {
+        size_t cols, rows, maxSide;
+        bool scaled;
+        size_t width, height;
+    };
+    const Case cases[] = {
+        {100, 50, 100, false, 0, 0},   // fits exactly
+        {200, 50, 100, true, 100, 25}, // wide: the width decides
+        {50, 200, 100, true, 25, 100}, // tall: the height decides
+        {300, 300, 100, true, 100, 100},
+        {1000, 1, 100, true, 100, 1},  // a sliver keeps one row
+        {5000, 5000, 0, false, 0, 0},  // no limit
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.cols) + "x" + std::to_string(c.rows) + " in " + std::to_string(c.maxSide));
+        size_t w = 0, h = 0;
+        EXPECT_EQ(output::imageFitSize(c.cols, c.rows, c.maxSide, &w, &h), c.scaled);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+    }
 }
 
 }  // namespace

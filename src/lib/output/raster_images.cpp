@@ -7,6 +7,8 @@
 // prefix ("coder:...").
 #include <morvel/disp/images.h>
 
+#include "output/raster_internal.h"
+
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/gl.h>
@@ -163,13 +165,9 @@ int readInto(int scaleToMax, _Dimage& image)
     const size_t maxSide = scaleToMax ? static_cast<size_t>(YkGLMaxTextureSize()) : 0;
     size_t cols = read.image->columns;
     size_t rows = read.image->rows;
-    if (maxSide > 0 && ((cols > rows && cols > maxSide) || (cols <= rows && rows > maxSide))) {
-        size_t sw = maxSide, sh = maxSide;
-        if (cols > rows)
-            sh = static_cast<size_t>(static_cast<double>(maxSide) / cols * rows);
-        else
-            sw = static_cast<size_t>(static_cast<double>(maxSide) / rows * cols);
-        Image* scaled = ScaleImage(read.image, std::max<size_t>(sw, 1), std::max<size_t>(sh, 1), read.exception);
+    size_t sw = 0, sh = 0;
+    if (output::imageFitSize(cols, rows, maxSide, &sw, &sh)) {
+        Image* scaled = ScaleImage(read.image, sw, sh, read.exception);
         read.report();
         if (!scaled)
             return 1;
@@ -207,6 +205,24 @@ int readInto(int scaleToMax, _Dimage& image)
 }
 
 }  // namespace
+
+bool output::imageFitSize(size_t cols, size_t rows, size_t maxSide, size_t* width, size_t* height)
+{
+    if (maxSide == 0 || !width || !height)
+        return false;
+    const bool wide = cols > rows;
+    if ((wide && cols <= maxSide) || (!wide && rows <= maxSide))
+        return false;
+    size_t w = maxSide, h = maxSide;
+    if (wide)
+        h = static_cast<size_t>(static_cast<double>(maxSide) / cols * rows);
+    else
+        w = static_cast<size_t>(static_cast<double>(maxSide) / rows * cols);
+    // A sliver of an image still keeps one pixel across.
+    *width = std::max<size_t>(w, 1);
+    *height = std::max<size_t>(h, 1);
+    return true;
+}
 
 int diImageLoad(int scaleToMax, _Dimage* image)
 {
