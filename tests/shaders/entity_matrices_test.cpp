@@ -7,7 +7,7 @@ using morvel::test::identityMatrix;
 
 struct ProjectionCase {
     float width, height, extent;
-    uint8_t perspective;
+    uint8_t perspective, clipOn;
     float p0, p5, p10, p11, p14, p15;
 };
 
@@ -22,6 +22,7 @@ TEST_P(ProjectionTest, ProjectionTimesShiftedModelView)
     view.devHeight = c.height;
     view.extent = c.extent;
     view.perspective = c.perspective;
+    view.clipOn = c.clipOn;
     float out[16];
     std::fill(out, out + 16, -99.0f);
     diShdrMat_ProjModelView(out);
@@ -44,11 +45,15 @@ TEST_P(ProjectionTest, ProjectionTimesShiftedModelView)
 INSTANTIATE_TEST_SUITE_P(
     Views, ProjectionTest,
     ::testing::Values(
-        // Orthographic: N = 30, F = 10, so z' = -0.1 z - 2 before the shift.
-        ProjectionCase{200, 100, 10, 0, 0.1f, 0.2f, -0.1f, 0, 0.0f, 1},
-        ProjectionCase{100, 200, 10, 0, 0.2f, 0.1f, -0.1f, 0, 0.0f, 1},
+        // Orthographic with the front and back planes in force: N = 30,
+        // F = 10, so z' = -0.1 z - 2 before the shift.
+        ProjectionCase{200, 100, 10, 0, 1, 0.1f, 0.2f, -0.1f, 0, 0.0f, 1},
+        ProjectionCase{100, 200, 10, 0, 1, 0.2f, 0.1f, -0.1f, 0, 0.0f, 1},
+        // Orthographic without them: the fixed-function device's depth range
+        // of -1e6 to 1e6 on the unshifted model-view.
+        ProjectionCase{200, 100, 10, 0, 0, 0.1f, 0.2f, -1e-6f, 0, 0.0f, 1},
         // Perspective: N' = 10, F' = 30, half sizes 5.
-        ProjectionCase{100, 100, 10, 1, 4.0f, 4.0f, -2.0f, -1, 10.0f, 20.0f}));
+        ProjectionCase{100, 100, 10, 1, 0, 4.0f, 4.0f, -2.0f, -1, 10.0f, 20.0f}));
 
 TEST_F(EntityShaderTest, ModelViewFormsAndTheEyeShift)
 {

@@ -95,6 +95,42 @@ TEST_F(PartFaces, RepaintLightsTheFacesInTheirColourAndDrawsAgainWithoutUploadin
     EXPECT_EQ(uploads.count, 0);
 }
 
+// Wires drawn by the fixed-function device over faces drawn by the shaders
+// meet them in depth: a line on the face shows, one behind it does not.
+TEST_F(PartFaces, WiresOverShadedFacesAreDepthTestedAgainstThem)
+{
+    // Off the view plane, where a difference of depth mapping shows.
+    auto square = squareFace(-50, -50, 50, 50, 30);
+    add(*square);
+    ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    static auto drawWithLines = [](int) {
+        diDrawSetupFaceOpaque();
+        diVBOBrepFace_Draw("part", 1);
+        diDrawSetupWire();
+        glColor3ub(255, 255, 0);
+        glBegin(GL_LINES);
+        glVertex3f(-40, 20, 30);  // on the face
+        glVertex3f(40, 20, 30);
+        glVertex3f(-40, -20, 25);  // behind it
+        glVertex3f(40, -20, 25);
+        glEnd();
+        return 0;
+    };
+    ASSERT_EQ(diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(+drawWithLines)), 0, nullptr), 0);
+    diDrawEachVu(0, 1);
+    const DspView& v = *pub().curView;
+    const int x = int(v.centreX);
+    const int yOn = int(v.centreY - 20 * v.yScale), yBehind = int(v.centreY + 20 * v.yScale);
+    // Device y grows downward, read-back rows upward.
+    const auto on = readPixel(x, height() - 1 - yOn);
+    const auto behind = readPixel(x, height() - 1 - yBehind);
+    EXPECT_EQ(on[0], 255);
+    EXPECT_EQ(on[1], 255);
+    EXPECT_LT(on[2], 50);
+    EXPECT_FALSE(behind[0] == 255 && behind[1] == 255) << "the line behind the face shows through";
+    EXPECT_FALSE(isBackground(x, height() - 1 - yBehind));
+}
+
 TEST_F(PartFaces, GroupsJoinOnTheKeyAndSplitOnTransparencyAndTheElementLimit)
 {
     auto a = squareFace(0, 0, 1, 1);

@@ -66,7 +66,18 @@ void projection(const YkDispPubVars& v, double p[16])
     const double hw = r > 1 ? e / 2 : e / (2 * r);
     const double hh = r > 1 ? e * r / 2 : e / 2;
     std::fill(p, p + 16, 0.0);
-    if (!view.perspective) {
+    if (!view.perspective && !view.clipOn) {
+        // The fixed-function device shows such a view unshifted with a depth
+        // range of -1e6 to 1e6 and no front or back plane. Faces drawn here
+        // and the wires it draws over them must meet in depth, so the same
+        // mapping applies, with the eye shift of the model-view undone.
+        constexpr double kDepthRange = 1e6;
+        p[0] = 1 / hw;
+        p[5] = 1 / hh;
+        p[10] = -1 / kDepthRange;
+        p[14] = p[10] * view.eye;
+        p[15] = 1;
+    } else if (!view.perspective) {
         const float n = view.eye + view.front, f = view.eye + view.back;
         p[0] = 1 / hw;
         p[5] = 1 / hh;
