@@ -97,6 +97,17 @@ struct MagickRead {
         DestroyImageInfo(info);
         DestroyExceptionInfo(exception);
     }
+    // Names the file to read in the reader's safe form (UTF-8, explicit
+    // format); false when the name cannot be read that way.
+    bool name(const char* fileName)
+    {
+        char* utf8 = nullptr;
+        if (TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
+            return false;
+        const bool named = readerName(utf8, info->filename);
+        TqMemFree(reinterpret_cast<void**>(&utf8));
+        return named;
+    }
     // Hands what the reader reported to the installed handlers.
     void report() { CatchException(exception); }
 };
@@ -149,13 +160,8 @@ void dropPixels(_Dimage& image)
 // Steps 5 to 9 of a load: the file is readable and its status is new.
 int readInto(int scaleToMax, _Dimage& image)
 {
-    char* utf8 = nullptr;
-    if (TqStrToUTF8(image.fileName, &utf8) != 0 || !utf8)
-        return 1;
     MagickRead read;
-    const bool named = readerName(utf8, read.info->filename);
-    TqMemFree(reinterpret_cast<void**>(&utf8));
-    if (!named)
+    if (!read.name(image.fileName))
         return 1;
     read.image = ReadImage(read.info, read.exception);
     read.report();
@@ -298,13 +304,8 @@ int diImageSize(const char* fileName, int* width, int* height)
     }
     std::fclose(file);
     startImageLibrary();
-    char* utf8 = nullptr;
-    if (TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
-        return 1;
     MagickRead read;
-    const bool named = readerName(utf8, read.info->filename);
-    TqMemFree(reinterpret_cast<void**>(&utf8));
-    if (!named)
+    if (!read.name(fileName))
         return 1;
     read.image = PingImage(read.info, read.exception);
     read.report();
