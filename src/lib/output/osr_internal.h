@@ -1,0 +1,47 @@
+// What the off-screen files share, and the pure rules exported for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <morvel/disp/vars.h>
+#include <morvel/export.h>
+
+namespace osr {
+
+// Largest block a render hands out: its size must fit a signed 32-bit count.
+constexpr uint64_t kMaxBlockBytes = 2147483647u;
+
+// The bytes of a pixel (or float) block of width x height elements plus
+// `spare`, computed in 64 bits; 0 when a side is below 1 or the block would
+// pass kMaxBlockBytes.
+MORVEL_DISP_API uint64_t blockBytes(int64_t width, int64_t height, uint64_t spare);
+
+struct TileLimit {
+    int width = 0, height = 0;
+};
+
+// The largest tile for a maximum texture side and the smallest video memory
+// (MiB): one RGBA tile keeps within a quarter of that memory.
+MORVEL_DISP_API TileLimit tileLimitFor(int maxTexture, int videoMemoryMB);
+
+// What diOSRTilingSize answers for a given limit.
+MORVEL_DISP_API int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth, int* tileHeight,
+                                  int* columns, int* rows);
+
+// Decides the tile limit again at the next tiling question (tests change
+// the configuration between renders).
+MORVEL_DISP_API void forgetTileLimit();
+
+// Renders view `view` at width x height, tile by tile, into pixels (width
+// x height RGBA). 0, 1 when the capture target cannot be made, or the
+// allocator's code.
+int renderViewTiled(int view, int width, int height, uint8_t* pixels);
+
+// The window and the active view of slot 1, the reference of the set-ups.
+struct SavedWindow {
+    int width = 0, height = 0;
+};
+SavedWindow slot1Window();
+
+}  // namespace osr
