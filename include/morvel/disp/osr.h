@@ -132,3 +132,6 @@ MORVEL_DISP_API int diOSRViewDepth(int first, const _Dmatrix3* frame);
 MORVEL_DISP_API int diOSRSurfOffset();
 MORVEL_DISP_API int diOSRToolPathRest(double step, const _Dlimit3* box, const TsTqList* pointLists, int* count1,
                                       int* count2, float** grid);
+// Shut-down: the cached targets of the depth renders, while the context is
+// current.
+MORVEL_DISP_API void diOSRTargetsDel();
