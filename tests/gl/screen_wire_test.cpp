@@ -3,10 +3,12 @@
 // hierarchical polylines; refusals of bad polygons and bad host indices.
 
 #include <morvel/disp/attributes.h>
+#include <morvel/disp/prim.h>
 
 #include "errlog.h"
 #include "gl/screen_test.h"
 
+#include <new>
 #include <set>
 
 namespace {
@@ -121,6 +123,30 @@ TEST_F(ScreenTest, TriangulationIndicesOutsideThePointsAreRefusedUnread)
     const int counts[] = {4};
     EXPECT_EQ(pub().devTable.poly2(1, counts, 4, quad), 1);
     EXPECT_EQ(pixelsOf(255, 0, 0).size(), 0u);
+}
+
+// The host's polyline record is exactly its 48 bytes: placed at the end of
+// a block of that size, every road that draws it on screen (the primitive
+// in immediate mode and the buffered entry) must read nothing beyond it.
+TEST_F(ScreenTest, PolylineRecordIsReadWithinItsOwnBytes)
+{
+    const float xyz[] = {-30, 0, 0, 0, 20, 0, 30, 0, 0};
+    std::vector<unsigned char> block(sizeof(_Dpline3));
+    auto* rec = new (block.data()) _Dpline3{};
+    rec->head = DwireAt{0, kRed, 0, 1};
+    rec->precision = 1;
+    rec->count = 3;
+    rec->points = xyz;
+    const int32_t vboWas = TgVBODisp;
+    for (int buffered : {0, 1}) {
+        TgVBODisp = buffered;
+        const auto v = feedback([&] { EXPECT_EQ(pub().primTable.pline3(buffered, rec), 0); });
+        ASSERT_EQ(v.size(), 4u) << "buffered " << buffered;  // two segments
+        EXPECT_FLOAT_EQ(v[0].x - 64, -30.0f);
+        EXPECT_FLOAT_EQ(v[1].y - 64, 20.0f);
+        EXPECT_FLOAT_EQ(v[3].x - 64, 30.0f);
+    }
+    TgVBODisp = vboWas;
 }
 
 // Node tree: node 0 (size 10) splits into nodes 1 and 2, node 1 (size 4)

@@ -337,30 +337,21 @@ int screenPline3(int id, void* record)
         diVBOPline_Create(nullptr, id, record);
         return 0;
     }
-    screen::drawPline3Strip(*static_cast<const DspPline3Rec*>(record));
+    screen::drawPline3Strip(*static_cast<const _Dpline3*>(record));
     return 0;
 }
 
-void screen::drawPline3Strip(const DspPline3Rec& rec)
+void screen::drawPline3Strip(const _Dpline3& rec)
 {
     if (rec.count <= 0 || !rec.points)
         return;
-    const bool floats = rec.format == kFormatFloat;
+    const bool floats = rec.precision == kFormatFloat;
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < rec.count; ++i) {
-        if (floats) {
-            if (rec.colors) {
-                const float* c = static_cast<const float*>(rec.colors) + 3 * i;
-                YkGLColor(c[0], c[1], c[2]);
-            }
-            glVertex3fv(static_cast<const float*>(rec.points) + 3 * i);
-        } else {
-            if (rec.colors) {
-                const double* c = static_cast<const double*>(rec.colors) + 3 * i;
-                YkGLColor(float(c[0]), float(c[1]), float(c[2]));
-            }
-            glVertex3dv(static_cast<const double*>(rec.points) + 3 * i);
-        }
+        if (floats)
+            glVertex3fv(static_cast<const float*>(rec.points) + 3 * size_t(i));
+        else
+            glVertex3dv(static_cast<const double*>(rec.points) + 3 * size_t(i));
     }
     glEnd();
 }

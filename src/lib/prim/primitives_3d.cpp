@@ -80,15 +80,15 @@ _DfaceMesh* meshInPass(const YkDispPubVars& v, void* record)
 
 // A closed outline of three vertices for the device's pline3 entry.
 struct Outline {
-    DspPline3Rec rec;
+    _Dpline3 rec;
     double xyz[12];
 };
 
 void outline(Outline& o, const void* points, uint8_t precision, const int* idx, const float* lo,
              const float* hi)
 {
-    o.rec = DspPline3Rec{};
-    o.rec.format = precision == 1 ? kOutlineFloats : kOutlineDoubles;
+    o.rec = _Dpline3{};
+    o.rec.precision = precision == 1 ? kOutlineFloats : kOutlineDoubles;
     o.rec.count = 4;
     for (int k = 0; k < 3; ++k)
         o.rec.boxMin[k] = lo[k], o.rec.boxMax[k] = hi[k];
