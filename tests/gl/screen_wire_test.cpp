@@ -209,6 +209,52 @@ TEST_F(ScreenTest, HierarchicalIndicesThatCannotBeInTheArraysAreRefusedUnread)
     EXPECT_EQ(pub().devTable.hierPline3(0.5, 2, nullptr, nullptr, overflow.nodes, overflow.points), 1);
 }
 
+// 50 layers of two nodes, each node with both nodes of the next layer as
+// its children; layer L has size 50 - L and ends at point L (x = L).
+struct SharedLayers {
+    std::vector<DspHierNode> nodes;
+    std::vector<DspHierPoint> points;
+    SharedLayers()
+    {
+        for (int layer = 0; layer < 50; ++layer) {
+            const int32_t next = layer + 1 < 50 ? 2 * (layer + 1) : -1;
+            for (int k = 0; k < 2; ++k)
+                nodes.push_back({float(50 - layer), next, 0, layer});
+            points.push_back({float(layer), 0, 0, 0});
+        }
+    }
+};
+
+// Shared children are walked once per walk, and a cycle ends at the node
+// met again: both finish at once and log 71 a bounded number of times.
+TEST_F(ScreenTest, HierarchicalPolylineVisitsEachNodeOncePerWalk)
+{
+    const SharedLayers layers;
+    auto xs = [&](double tolerance) {
+        std::vector<float> out;
+        for (const auto& v : feedback([&] {
+                 EXPECT_EQ(pub().devTable.hierPline3(tolerance, 2, nullptr, nullptr, layers.nodes.data(),
+                                                     layers.points.data()),
+                           0);
+             }))
+            if (out.empty() || out.back() != std::round(v.x - 64))
+                out.push_back(std::round(v.x - 64));
+        return out;
+    };
+    // Down to layer 24 (size 26): its two nodes end at point 24.
+    EXPECT_EQ(xs(26.5), (std::vector<float>{0, 24}));
+    ErrLogCapture log;
+    xs(0.0);  // deeper than the walk goes
+    EXPECT_TRUE(log.has(TqToolsErrID(), 71));
+    EXPECT_LE(log.count(), 8);
+
+    log.clear();
+    const DspHierNode cycle[2] = {{1, 0, 0, 1}, {1, 0, 0, 1}};  // each lists both
+    EXPECT_EQ(pub().devTable.hierPline3(0.0, 2, nullptr, nullptr, cycle, layers.points.data()), 0);
+    EXPECT_TRUE(log.has(TqToolsErrID(), 71));
+    EXPECT_LE(log.count(), 4);
+}
+
 TEST_F(ScreenTest, EchoLinesUsePixelsInsideAPixelMappingAndObjectSpaceOutside)
 {
     const int p[4] = {10, 20, 50, 20};
