@@ -7,6 +7,7 @@
 #include <morvel/disp/osr.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/tables.h>
 #include <morvel/disp/views.h>
 
@@ -14,7 +15,9 @@
 #include "output/osr_internal.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <initializer_list>
 #include <vector>
 
@@ -54,6 +57,13 @@ int paintGradient(int)
     glColor3ub(0, 250, 0);
     glVertex3f(-50, 20, 0);
     glEnd();
+    return 0;
+}
+
+std::vector<float> gArrowSizes;
+int recordArrowSize(int)
+{
+    gArrowSizes.push_back(diArrowSize());
     return 0;
 }
 
@@ -234,6 +244,21 @@ TEST_F(Osr, EveryRenderPutsTheWindowAndEveryViewBack)
     }
 }
 
+TEST_F(Osr, ArrowHeadsKeepTheirSizeInEveryTile)
+{
+    window(100, 40, 40);
+    pub().eventTable.draw = recordArrowSize;
+    Buffer whole, tiled;
+    ASSERT_EQ(diOSRScreen2Pixels(100, 40, 0, 0, 1, &whole.pixels), 0);
+    ASSERT_EQ(gArrowSizes.size(), 1u);
+    limitTiles("32");
+    ASSERT_EQ(diOSRScreen2Pixels(100, 40, 0, 0, 1, &tiled.pixels), 0);
+    ASSERT_EQ(gArrowSizes.size(), 9u);
+    for (size_t i = 1; i < gArrowSizes.size(); ++i)
+        EXPECT_NEAR(gArrowSizes[i], gArrowSizes[0], 1e-4) << i;
+    EXPECT_EQ(pub().osrTiled, 0);
+}
+
 TEST_F(Osr, RefusedRendersChangeNothing)
 {
     const DspWin before = *pub().dspWin;
@@ -332,6 +357,36 @@ TEST_F(Osr, TilesArePlacedAndClippedIntoTheImage)
     std::vector<uint32_t> tile(8, 99);
     diOSRTilingBuffer2View(10, 3, 4, 2, 3, 0, tile.data(), image.data());
     EXPECT_EQ(image, expected);
+}
+
+TEST_F(Osr, ScreenDumpsAreBmpFilesOfTheRenderedSize)
+{
+    ASSERT_EQ(diOSRScreen2File(40, 30, 0, 1, "shot.bmp"), 0);
+    ASSERT_EQ(diOSRScreenGrayScale2File(40, 30, 0, 1, "grey.bmp"), 0);
+    for (const char* name : {"shot.bmp", "grey.bmp"}) {
+        std::string info;
+        if (FILE* p = popen((std::string("gdalinfo ") + name + " 2>&1").c_str(), "r")) {
+            char buf[256];
+            while (fgets(buf, sizeof buf, p))
+                info += buf;
+            pclose(p);
+        }
+        EXPECT_NE(info.find("Size is 40, 30"), std::string::npos) << info;
+    }
+    // Rows of 120 bytes: B, G, R of view 0's colour, then its grey.
+    std::FILE* f = std::fopen("grey.bmp", "rb");
+    ASSERT_NE(f, nullptr);
+    uint8_t px[3] = {};
+    std::fseek(f, 54, SEEK_SET);
+    ASSERT_EQ(std::fread(px, 1, 3, f), 3u);
+    std::fclose(f);
+    const _Dcolor c = viewColor(0);
+    const uint8_t grey = uint8_t(0.3f * c.r + 0.6f * c.g + 0.1f * c.b);
+    EXPECT_EQ(px[0], grey);
+    EXPECT_EQ(px[2], grey);
+    // A render that fails writes nothing.
+    EXPECT_EQ(diOSRScreen2File(0, 30, 0, 1, "none.bmp"), 1);
+    EXPECT_EQ(std::fopen("none.bmp", "rb"), nullptr);
 }
 
 }  // namespace

@@ -234,6 +234,26 @@ int renderShares(int width, int height, uint8_t* pixels)
     return 0;
 }
 
+// Frame buffers, a window, and an image whose block can be handed out.
+bool renderable(int width, int height)
+{
+    const YkDispPubVars& p = pub();
+    return diFBOAvail() && osr::blockBytes(width, height, 1) != 0 && p.dspWin && p.curView;
+}
+
+// The caller's pixel buffer. Pixels that no view's share covers are
+// defined: transparent black.
+bool allocPixels(int width, int height, uint8_t** pixels)
+{
+    const size_t bytes = size_t(osr::blockBytes(width, height, 1));
+    void* block = nullptr;
+    if (!pixels || bytes == 0 || TqMemAlloc(bytes, &block) != 0)
+        return false;
+    std::memset(block, 0, bytes);
+    *pixels = static_cast<uint8_t*>(block);
+    return true;
+}
+
 }  // namespace
 
 namespace osr {
@@ -303,7 +323,10 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
     if (const int rc = TqMemAlloc(size_t(blockBytes(tw, th, 1)), &tile))
         return rc;
     target->startRender();
+    // osrTiled keeps screen-sized symbols (arrow heads) at their share of
+    // the whole image while each tile's view is a part of it.
     p.osrTiling = 1;
+    p.osrTiled = 1;
     for (int r = 0; r < rows; ++r) {
         for (int c = 0; c < columns; ++c) {
             win.width = ref.winWidth;
@@ -327,6 +350,7 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
         }
     }
     p.osrTiling = 0;
+    p.osrTiled = 0;
     p.osrTileColumn = 0;
     p.osrTileRow = 0;
     target->endRender();
@@ -471,16 +495,8 @@ void diOSRTilingBuffer2View(int width, int height, int tileWidth, int tileHeight
 
 int diOSRScreen2Pixels(int width, int height, int zoomFirst, int zoomAll, int withBackground, uint8_t** pixels)
 {
-    YkDispPubVars& p = pub();
-    const uint64_t bytes = osr::blockBytes(width, height, 1);
-    if (!pixels || !diFBOAvail() || bytes == 0 || !p.dspWin || !p.curView)
+    if (!renderable(width, height) || !allocPixels(width, height, pixels))
         return 1;
-    void* block = nullptr;
-    if (TqMemAlloc(size_t(bytes), &block) != 0)
-        return 1;
-    // Pixels that no view's share covers are defined: transparent black.
-    std::memset(block, 0, size_t(bytes));
-    *pixels = static_cast<uint8_t*>(block);
 
     diOSRInit2();
     TgPrintNoBackground = withBackground ? 0 : 1;
@@ -507,15 +523,9 @@ int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBack
 {
     YkDispPubVars& p = pub();
     const uint8_t imageOn = TgBkgdImage.on;
-    const uint64_t bytes = osr::blockBytes(width, height, 1);
-    if (!pixels || !area || !diFBOAvail() || !objectList || objectList->count < 1 || bytes == 0 || !p.dspWin ||
-        !p.curView)
+    if (!area || !objectList || objectList->count < 1 || !renderable(width, height) ||
+        !allocPixels(width, height, pixels))
         return 1;
-    void* block = nullptr;
-    if (TqMemAlloc(size_t(bytes), &block) != 0)
-        return 1;
-    std::memset(block, 0, size_t(bytes));
-    *pixels = static_cast<uint8_t*>(block);
 
     diOSRInit();
     const int32_t noBackground = TgPrintNoBackground;
