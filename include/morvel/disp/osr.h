@@ -29,7 +29,8 @@ MORVEL_DISP_API void diOSRInit2();
 // Puts back what the slot saved, sets the pipe again, osrActive := 0.
 MORVEL_DISP_API void diOSRReset();
 MORVEL_DISP_API void diOSRReset2();
-// The window size of slot 1; before any render, the current window's.
+// The window size of slot 1 while a render is set up; otherwise the
+// current window's.
 MORVEL_DISP_API int diOSRSavedWidth();
 MORVEL_DISP_API int diOSRSavedHeight();
 

@@ -29,6 +29,10 @@
 
 #include "output/osr_internal.h"
 
+namespace osr {
+int renderViewTiled(int view, int width, int height, uint8_t* pixels);
+}  // namespace osr
+
 namespace {
 
 constexpr int kViewCount = 12;
@@ -301,6 +305,9 @@ int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth,
     return result;
 }
 
+// View `view` at width x height, tile by tile, into pixels (width x height
+// RGBA). 0, 1 when the capture target cannot be made, or the allocator's
+// code.
 int renderViewTiled(int view, int width, int height, uint8_t* pixels)
 {
     YkDispPubVars& p = pub();
@@ -361,8 +368,6 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
 
 void forgetTileLimit() { gTileLimit = TileLimit{}; }
 
-SavedWindow slot1Window() { return {gSlots[0].winWidth, gSlots[0].winHeight}; }
-
 }  // namespace osr
 
 void diOSRInit() { saveInto(gSlots[0]); }
@@ -372,7 +377,7 @@ void diOSRReset2() { restoreFrom(gSlots[1]); }
 
 int diOSRSavedWidth()
 {
-    if (gSlots[0].filled)
+    if (gSlots[0].filled && pub().osrActive)
         return gSlots[0].winWidth;
     const DspWin* w = pub().dspWin;
     return w ? w->width : 0;
@@ -380,7 +385,7 @@ int diOSRSavedWidth()
 
 int diOSRSavedHeight()
 {
-    if (gSlots[0].filled)
+    if (gSlots[0].filled && pub().osrActive)
         return gSlots[0].winHeight;
     const DspWin* w = pub().dspWin;
     return w ? w->height : 0;

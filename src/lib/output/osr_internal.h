@@ -33,15 +33,4 @@ MORVEL_DISP_API int tilingSizeFor(const TileLimit& limit, int width, int height,
 // the configuration between renders).
 MORVEL_DISP_API void forgetTileLimit();
 
-// Renders view `view` at width x height, tile by tile, into pixels (width
-// x height RGBA). 0, 1 when the capture target cannot be made, or the
-// allocator's code.
-int renderViewTiled(int view, int width, int height, uint8_t* pixels);
-
-// The window and the active view of slot 1, the reference of the set-ups.
-struct SavedWindow {
-    int width = 0, height = 0;
-};
-SavedWindow slot1Window();
-
 }  // namespace osr
