@@ -129,6 +129,31 @@ TEST_F(Stl, EachLevelDrawsItsOwnChunkTriangles)
     EXPECT_GL_CLEAN();
 }
 
+TEST_F(Stl, AChunkThatCannotBePackedKeepsItsPlace)
+{
+    a_ = chunk(-40, -20);
+    auto bad = chunk(-10, 10);
+    bad->indices = {4, 0, 1, 2, 9};  // an index past its four vertices
+    b_ = chunk(20, 40);
+    ASSERT_EQ(diVBOSTL_Create("gap.stl", 1, a_->record()), 0);
+    const TsLim3 boxes[3] = {chunkBox(-40, -20), chunkBox(-10, 10), chunkBox(20, 40)};
+    HostFace* faces[3] = {a_.get(), bad.get(), b_.get()};
+    for (int c = 0; c < 3; ++c)
+        diVBOSTL_AddVertex("gap.stl", 1, &boxes[c], faces[c]->record());
+    diVBOSTL_AddTolerance("gap.stl", 1, 0.1);
+    for (HostFace* f : faces) {
+        triangles(kUpperRight);
+        diVBOSTL_AddElements("gap.stl", 1, f->record());
+    }
+    HbDi::STLVBO* m = mesh("gap.stl");
+    ASSERT_EQ(m->chunkBoxes.size(), m->positionBuffers.size());
+    EXPECT_EQ(m->positionBuffers[1], 0u);
+    EXPECT_EQ(drawAt("gap.stl", 1.0), 1);
+    EXPECT_TRUE(bUpperRight());
+    EXPECT_TRUE(isBackground(64, 64));
+    EXPECT_GL_CLEAN();
+}
+
 TEST_F(Stl, ChunksOutsideTheViewAreNotSent)
 {
     a_ = chunk(-40, -20);
