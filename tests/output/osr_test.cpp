@@ -70,6 +70,20 @@ int recordArrowSize(int)
 std::vector<int> gObjectsDrawn;
 void recordObject(int id) { gObjectsDrawn.push_back(id); }
 
+// Object 5: the world square 0..10 x 0..10 in the top view's plane.
+void drawSquareObject(int id)
+{
+    if (id != 5)
+        return;
+    glColor3ub(250, 20, 20);
+    glBegin(GL_QUADS);
+    glVertex3f(0, 0, 0);
+    glVertex3f(10, 0, 0);
+    glVertex3f(10, 10, 0);
+    glVertex3f(0, 10, 0);
+    glEnd();
+}
+
 struct Buffer {
     uint8_t* pixels = nullptr;
     ~Buffer() { TqMemFree(reinterpret_cast<void**>(&pixels)); }
@@ -302,6 +316,26 @@ TEST_F(Osr, ObjectDumpDrawsEachListedObjectAndAnswersTheFirstFailure)
     EXPECT_TRUE(gObjectsDrawn.empty());
     TqListDel(&list);
     TqListDel(&wrong);
+    EXPECT_GL_CLEAN();
+}
+
+TEST_F(Osr, ObjectDumpFitsTheAreaInTheStandardView)
+{
+    TgDspPtrs.drawWireObject = drawSquareObject;
+    TsTqList* list = nullptr;
+    ASSERT_EQ(TqListMk(24, 0, &list), 0);
+    unsigned char record[24] = {5};
+    TqListSet(list, 0, record);
+    const float area[4] = {-10, 10, -10, 10};
+    Buffer b;
+    ASSERT_EQ(diOSRWireObj2Pixels(40, 40, area, 1, 2, 0, list, &b.pixels), 0);
+    // The square fills the upper right quarter of the image.
+    EXPECT_EQ(b.at(40, 30, 30)[0], 250);
+    EXPECT_EQ(b.at(40, 22, 38)[0], 250);
+    EXPECT_NE(b.at(40, 10, 10)[0], 250);
+    EXPECT_NE(b.at(40, 30, 10)[0], 250);
+    EXPECT_NE(b.at(40, 10, 30)[0], 250);
+    TqListDel(&list);
     EXPECT_GL_CLEAN();
 }
 
