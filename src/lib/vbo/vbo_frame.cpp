@@ -137,6 +137,7 @@ void diVBOInit()
     if (!TgVBODisp)
         return;
     diVBOUIInit();
+    diPointBuffersCreate();
 }
 
 void diVBOUIInit()
@@ -180,6 +181,7 @@ void diVBOClearAll()
     if (!TgVBODisp)
         return;
     diVBOClear();
+    diPointBuffersDelete();
 }
 
 void diVBOClearEcho() {}
