@@ -20,7 +20,7 @@ namespace prim {
 // The sheet-size file name as the configuration and the loader leave it;
 // "DEF_SHEET" until one of them names another file.
 constexpr int kSheetFileNameSize = 128;
-char* sheetFileName();
+MORVEL_DISP_API char* sheetFileName();
 
 // Head flag bits.
 constexpr uint8_t kAtCurrent = 0x01;
