@@ -25,10 +25,6 @@ namespace {
 
 using kernel::pub;
 
-constexpr int kPickDevice = 1;
-constexpr int kScreenDevice = 0;
-constexpr int kBoxDevice = 5;
-constexpr int kAllHitDevice = 8;
 constexpr uint8_t kWireClass = 2;
 constexpr uint8_t kFacetClass = 3;
 constexpr int kPaletteSize = 32;
@@ -83,7 +79,7 @@ public:
     int run();
 
 private:
-    bool lineWork() const { return v_.curDevice == kPickDevice || v_.drawClass == kWireClass; }
+    bool lineWork() const { return v_.curDevice == DISP_DEV_PICK || v_.drawClass == kWireClass; }
     // Rule of a drawn command's answer: it stops the stream unless the pick
     // counts every hit.
     void answer(int r)
@@ -126,7 +122,7 @@ void Interpreter::polygonSet(const prim::CopiousCommand& c, bool stencil)
             answer(v_.primTable.poly2(&rec_.poly));
         return;
     }
-    if (v_.curDevice != kScreenDevice && v_.curDevice != kBoxDevice && v_.curDevice != kAllHitDevice)
+    if (v_.curDevice != DISP_DEV_SCREEN && v_.curDevice != DISP_DEV_BBOX && v_.curDevice != DISP_DEV_ALL_HIT)
         return;
     if (v_.stencilClearPending) {
         if (gldev::contextCurrent()) {
@@ -304,7 +300,7 @@ void Interpreter::image(const prim::CopiousCommand& c)
     if (v_.drawClass == kFacetClass) {
         if (v_.primTable.textureQuad3)
             answer(v_.primTable.textureQuad3(&q));
-    } else if (v_.curDevice == kPickDevice && v_.primTable.poly2) {
+    } else if (v_.curDevice == DISP_DEV_PICK && v_.primTable.poly2) {
         rec_.poly.head.flags |= prim::kAtCurrent;
         rec_.poly.loopCount = 1;
         rec_.poly.loopCounts = kFive;

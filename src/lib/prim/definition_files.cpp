@@ -249,15 +249,32 @@ const _Dcopious2* pointMarker(int type)
     return &record;
 }
 
+int readSupportFile(const char* name, int pathSize, int (*read)(FILE*))
+{
+    std::string path(size_t(pathSize > 0 ? pathSize : 1), '\0');
+    FILE* file = nullptr;
+    if (!name || TqStrCpy(&path[0], name, pathSize) != 0 || TqStrIsBlank(path.c_str()) ||
+        !TqPathFindIn(&path[0], pathSize, "supp", 1) || TqFileOpen(&file, path.c_str(), "r") != 0 || !file)
+        return -1;
+    const int r = read(file);
+    std::fclose(file);
+    return r;
+}
+
+int readBytes(const void* data, size_t size, int (*read)(FILE*))
+{
+    FILE* file = fmemopen(const_cast<void*>(data), size, "r");
+    if (!file)
+        return -1;
+    const int r = read(file);
+    std::fclose(file);
+    return r;
+}
+
 int loadPmarkBytes(const void* data, size_t size)
 {
     clearMarkers();
-    FILE* file = fmemopen(const_cast<void*>(data), size, "r");
-    if (!file)
-        return 1;
-    const int r = readMarkerFile(file);
-    std::fclose(file);
-    return r;
+    return readBytes(data, size, readMarkerFile) == 0 ? 0 : 1;
 }
 
 }  // namespace prim
@@ -270,16 +287,10 @@ int diNextLine(FILE* stream, char* record, int size)
 int diLoadPmark(char* name)
 {
     clearMarkers();
-    char path[kMarkerRecordSize];
-    FILE* file = nullptr;
-    if (!name || TqStrCpy(path, name, sizeof path) != 0 || !TqPathFindIn(path, sizeof path, "supp", 1) ||
-        TqFileOpen(&file, path, "r") != 0 || !file) {
+    const int r = prim::readSupportFile(name, kMarkerRecordSize, readMarkerFile);
+    if (r < 0)
         logAlert(kAlertMarkerFile);
-        return 1;
-    }
-    const int r = readMarkerFile(file);
-    std::fclose(file);
-    return r;
+    return r == 0 ? 0 : 1;
 }
 
 int diFreePmark()

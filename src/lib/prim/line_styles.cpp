@@ -168,22 +168,13 @@ int diSetLstyleDef(int index, const char* pattern)
 
 int prim::loadLstyleBytes(const void* data, size_t size)
 {
-    FILE* file = fmemopen(const_cast<void*>(data), size, "r");
-    if (!file)
-        return 1;
-    const int r = readStyleFile(file);
-    std::fclose(file);
-    return r;
+    const int r = prim::readBytes(data, size, readStyleFile);
+    return r < 0 ? 1 : r;
 }
 
 int diLoadLstyle(char* name)
 {
-    char path[kStyleRecordSize];
-    FILE* file = nullptr;
-    if (!name || TqStrCpy(path, name, sizeof path) != 0 || !TqPathFindIn(path, sizeof path, "supp", 1) ||
-        TqFileOpen(&file, path, "r") != 0 || !file)
-        return fail(kAlertStyleFile);
-    const int r = readStyleFile(file);
-    std::fclose(file);
-    return r;
+    // Not found: the styles keep what they held.
+    const int r = prim::readSupportFile(name, kStyleRecordSize, readStyleFile);
+    return r < 0 ? fail(kAlertStyleFile) : r;
 }

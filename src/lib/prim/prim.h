@@ -109,6 +109,12 @@ MORVEL_DISP_API int loadPmarkBytes(const void* data, size_t size);
 MORVEL_DISP_API int loadLstyleBytes(const void* data, size_t size);
 MORVEL_DISP_API int loadSheetBytes(const void* data, size_t size);
 
+// A definition file read by read: the named file of "supp", its full path
+// found in a buffer of pathSize characters, or bytes read as that file. -1
+// when the file cannot be found or opened, else what read answers.
+int readSupportFile(const char* name, int pathSize, int (*read)(FILE*));
+int readBytes(const void* data, size_t size, int (*read)(FILE*));
+
 // How one record read ended.
 enum class RecordRead { Record, End, Failed };
 // diNextLine with the two ends told apart: Failed has logged its alert (or

@@ -201,12 +201,7 @@ char* prim::sheetFileName() { return sheetFile; }
 int prim::loadSheetBytes(const void* data, size_t size)
 {
     clearNames();
-    FILE* file = fmemopen(const_cast<void*>(data), size, "r");
-    if (!file)
-        return 1;
-    const int r = readSheetFile(file);
-    std::fclose(file);
-    return r;
+    return prim::readBytes(data, size, readSheetFile) == 0 ? 0 : 1;
 }
 
 int diLoadSheetSize(const char* name)
@@ -218,14 +213,8 @@ int diLoadSheetSize(const char* name)
         return fail(kAlertSheetFile);
     if (name != sheetFile)
         TqStrCpy(sheetFile, name, sizeof sheetFile);
-    char path[kSheetRecordSize];
-    FILE* file = nullptr;
-    if (TqStrCpy(path, name, sizeof path) != 0 || TqStrIsBlank(path) ||
-        !TqPathFindIn(path, sizeof path, "supp", 1) || TqFileOpen(&file, path, "r") != 0 || !file)
-        return fail(kAlertSheetFile);
-    const int r = readSheetFile(file);
-    std::fclose(file);
-    return r;
+    const int r = prim::readSupportFile(name, kSheetRecordSize, readSheetFile);
+    return r < 0 ? fail(kAlertSheetFile) : r;
 }
 
 int diInqSheetCnt(int* count)
