@@ -332,6 +332,10 @@ TEST_F(Copious, FlipsAreBalancedAndAnUprightModeTwoFlipPushesNothing)
     draw({3, 16, 0, float(M_PI), 1, 1, 16, 2, 0, 1, 1, 1, 0, 0});
     EXPECT_EQ(primLog().matDepths, std::vector<int>{depth + 2});
     EXPECT_EQ(pub().matDepth, depth);
+    // Mode 256 is no mode (not mode 0 by its low byte); a NaN angle no flip.
+    primLog() = PrimLog{};
+    draw({3, 16, 256, float(M_PI), 1, 1, 16, 0, std::nanf(""), 1, 1, 1, 0, 0});
+    EXPECT_EQ(primLog().matDepths, std::vector<int>{depth});
 }
 
 TEST_F(Copious, UpsideDownTextTurnsHalfWayAboutItsPoint)

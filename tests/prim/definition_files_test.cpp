@@ -106,6 +106,8 @@ const MarkerCase kMarkerCases[] = {
     {"SingleComma", kGood3 + "m,3;", 1, 124, {}},
     {"EmptyValuePartIsOneZero", "MAX_REALS,8;m,3,;", 0, 0, {0}},
     {"TrailingCommaAddsAZero", "MAX_REALS,8;m,3,0,;", 0, 0, {0, 0}},
+    // A record of 4,095 characters needs no room for an appended ','.
+    {"RecordOfTheWholeBufferLessOne", "MAX_REALS,8;m,3," + std::string(4091, '0') + ";", 0, 0, {0}},
     {"LaterRecordReplaces", kGood3 + "m,3,0,7;", 0, 0, {0, 7}},
     // Every marker is walked with the stream's operand counts.
     {"CommandRunningPastItsValues", kGood3 + "m,4,1,3,5,0,0;", 1, 124, {}},

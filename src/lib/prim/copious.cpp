@@ -215,9 +215,13 @@ _Dmatrix3 reflection(double c, double s, double px, double py)
 
 void Interpreter::flip(const float* args)
 {
-    const int mode = int(prim::streamByte(args[0]));
+    int32_t mode = -1;
+    prim::streamInt(args[0], &mode);
     const float t = args[1];
     const double px = args[2], py = args[3];
+    // A flip about no number would fill the stack with NaN matrices.
+    if (!std::isfinite(t) || !std::isfinite(px) || !std::isfinite(py))
+        return;
     bool upsideDown = false, behind = false;
     if (v_.curView && (mode == 0 || mode == 2)) {
         const float origin[3] = {0, 0, 0};
