@@ -57,6 +57,15 @@ void takeLiveHandles(std::vector<PlDc*>& dcs, std::vector<PlGlContext*>& rcs)
     liveContexts().clear();
 }
 
+const std::vector<PlDc*>& liveDcList() { return liveDcs(); }
+const std::vector<PlGlContext*>& liveContextList() { return liveContexts(); }
+
+unsigned long newShareGroup()
+{
+    static unsigned long last = 0;
+    return ++last;
+}
+
 void setError(const std::string& why) { lastError() = why; }
 
 } // namespace morvel::platform
