@@ -6,17 +6,19 @@
 namespace morvel::platform {
 namespace {
 
-// Plain vectors of raw pointers: their destructors make no EGL call.
+// Never destroyed: the records of a host's context and surfaces, adopted
+// on first sight, live until PlShutdown, which a host need not call; no
+// destructor at exit makes an EGL call either.
 std::vector<PlDc*>& liveDcs()
 {
-    static std::vector<PlDc*> dcs;
-    return dcs;
+    static auto* dcs = new std::vector<PlDc*>;
+    return *dcs;
 }
 
 std::vector<PlGlContext*>& liveContexts()
 {
-    static std::vector<PlGlContext*> rcs;
-    return rcs;
+    static auto* rcs = new std::vector<PlGlContext*>;
+    return *rcs;
 }
 
 std::string& lastError()
