@@ -52,6 +52,7 @@ int PlGlDeleteContext(HGLRC rc)
         return fail(1, "not a live GL context");
     if (rc->host) {
         // Only forgotten: the host made it and ends it.
+        forgetCurrent(rc);
         unregisterContext(rc);
         delete rc;
         return 0;
@@ -59,6 +60,7 @@ int PlGlDeleteContext(HGLRC rc)
     if (PlGlCurrentContext() == rc)
         releaseCurrent();
     eglDestroyContext(rc->display->egl, rc->egl);
+    forgetCurrent(rc);
     unregisterContext(rc);
     delete rc;
     return 0;

@@ -96,6 +96,7 @@ int PlDcDelete(HDC dc)
         return fail(1, "not a live device context");
     // A host's surfaces are only forgotten, current or not.
     if (dc->kind == PL_DC_HOST) {
+        forgetCurrent(dc);
         unregisterDc(dc);
         delete dc;
         return 0;
@@ -104,6 +105,7 @@ int PlDcDelete(HDC dc)
         PlGlMakeCurrent(nullptr, nullptr);
     if (dc->surface != EGL_NO_SURFACE)
         eglDestroySurface(dc->display->egl, dc->surface);
+    forgetCurrent(dc);
     unregisterDc(dc);
     delete dc;
     return 0;

@@ -173,6 +173,12 @@ void rememberCurrent(PlDc* dc, PlGlContext* rc)
     gCurrentRc = rc;
 }
 
+void forgetCurrent(const void* handle)
+{
+    if (handle == gCurrentDc || handle == gCurrentRc)
+        rememberCurrent(nullptr, nullptr);
+}
+
 void releaseGlx()
 {
     if (!glxLoaded())

@@ -75,6 +75,8 @@ CurrentPair currentPair();
 // The pair this layer made current last; checked against the thread's
 // pair before it is believed.
 void rememberCurrent(PlDc* dc, PlGlContext* rc);
+// Drops a handle that is about to be deleted from what was made current.
+void forgetCurrent(const void* handle);
 
 // GLX is asked only once a host loaded it: asking would otherwise load the
 // GLX libraries (or abort in the loader where they are missing).

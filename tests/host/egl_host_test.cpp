@@ -5,6 +5,7 @@
 #include "host/host_test.h"
 #include "gl/gl_test.h"
 
+#include <morvel/disp/env.h>
 #include <morvel/platform.h>
 
 #include <EGL/egl.h>
@@ -177,6 +178,33 @@ TEST_F(RawEglHost, FiftyCyclesInOneContextLeaveObjectCountsAndTheHeapFlat)
     const size_t last = heapInUse();
     EXPECT_LT(last, warm + kTolerance) << "heap after the warm-up cycles " << warm << ", after " << kCycles << " "
                                        << last;
+}
+
+TEST_F(RawEglHost, EachEnvironmentsImageBufferGoesWithItsEnvironment)
+{
+    ASSERT_EQ(start(true), 0);
+    const GlObjects started = countGlObjects();
+    ASSERT_EQ(diImageBufferInit(kSide, kSide), 0);
+    const GlObjects withDefault = countGlObjects();
+    ASSERT_EQ(withDefault.textures, started.textures + 2);
+    ASSERT_EQ(withDefault.framebuffers, started.framebuffers + 1);
+
+    // A document starts without one: the default's names stay the default's.
+    diEnvCreate("doc");
+    diEnvMakeCurrent("doc");
+    EXPECT_EQ(YkDispPubVars::get(nullptr).imageBufferFbo, 0u);
+    ASSERT_EQ(diImageBufferInit(kSide, kSide), 0);
+    EXPECT_EQ(countGlObjects().textures, withDefault.textures + 2);
+    diEnvDelete("doc");
+    EXPECT_EQ(countGlObjects(), withDefault);
+
+    // The shut-down ends the default's, also while a document is current.
+    diEnvCreate("doc2");
+    diEnvMakeCurrent("doc2");
+    ASSERT_EQ(diImageBufferInit(kSide, kSide), 0);
+    EXPECT_EQ(stop(), 0);
+    diEnvDelete("doc2");
+    EXPECT_EQ(countGlObjects().total(), 0);
 }
 
 TEST_F(RawEglHost, BufferEntriesRefuseWithoutAContextAndAfterShutDown)
