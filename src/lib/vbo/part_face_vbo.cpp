@@ -267,10 +267,14 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
     try {
         if (vbo::entryRefused())
             return 1;
-        if (!face || face->vertexCount < 3)
+        if (!face)
             return 0;
+        // A record that is wrong is refused before a small one is dropped:
+        // a negative vertex count is not "fewer than three".
         if (!vbo::faceMeshValid(*face, vbo::MeshForm::Runs))
             return 1;
+        if (face->vertexCount < 3)
+            return 0;
         PartFaceList& list = partFaces();
         if (list.groups.empty()) {
             diDispLimitsInit(&list.box);
