@@ -21,7 +21,8 @@ constexpr int kLastInstancedType = 7;
 constexpr int kCircleSteps = 8;  // every 45 degrees, then the first again
 
 struct MarkerShapes {
-    std::vector<GLuint> ids;                        // one per marker type while they exist
+    gldev::Made made{0};        // the group of the context they were made in
+    std::vector<GLuint> ids;    // one per marker type while they exist
     std::vector<uint32_t> vertices = std::vector<uint32_t>(kDpMarkCount, 0);
 };
 MarkerShapes shapes;
@@ -96,9 +97,10 @@ uint32_t markerShapeVertices(int type)
 
 int diPointBuffersCreate()
 {
-    if (!gldev::contextCurrent())
+    if (vbo::entryRefused())
         return 0;
     diPointBuffersDelete();
+    shapes.made.retake();
     shapes.ids.assign(kDpMarkCount, 0);
     glGenBuffers(kDpMarkCount, shapes.ids.data());
     for (int t = 0; t < kDpMarkCount; ++t) {
@@ -115,14 +117,16 @@ int diPointBuffersCreate()
 
 int diPointBuffersDelete()
 {
-    vbo::deleteBuffers(shapes.ids);
+    vbo::deleteBuffers(shapes.made, shapes.ids);
     shapes.ids.clear();
     return 0;
 }
 
 namespace HbDi {
 
-PointSetVBO::~PointSetVBO() { vbo::deleteBuffers(buffers); }
+PointSetVBO::PointSetVBO() = default;
+
+PointSetVBO::~PointSetVBO() { vbo::deleteBuffers(made, buffers); }
 
 void PointSetVBO::add(const _Dpoint3& point)
 {
@@ -148,12 +152,14 @@ void PointSetVBO::load()
     if (instanced.empty())
         return;
     // Without instanced arrays the markers are drawn one by one instead.
-    if (!TgInstArraysEnable || !gldev::contextCurrent()) {
+    if (!TgInstArraysEnable || vbo::entryRefused()) {
         for (Group& g : instanced)
             single.push_back(std::move(g));
         instanced.clear();
         return;
     }
+    if (buffers.empty())
+        made.retake();
     std::vector<GLuint> names(instanced.size(), 0);
     glGenBuffers(GLsizei(names.size()), names.data());
     for (size_t i = 0; i < instanced.size(); ++i) {
@@ -215,7 +221,7 @@ int PointSetVBO::draw()
 
 int diVBOPoint_Draw(const _Dpoint3* record)
 {
-    if (!record || vbo::drawSkipped() || !TgInstArraysEnable)
+    if (!record || vbo::drawSkipped() || vbo::entryRefused() || !TgInstArraysEnable)
         return 1;
     HbDi::PointSetVBO set;
     set.add(*record);

@@ -239,7 +239,7 @@ public:
         DwireAt attributes;
     };
 
-    PointSetVBO() = default;
+    PointSetVBO();
     ~PointSetVBO() override;
     // 1 in every case.
     int draw() override;
@@ -249,6 +249,7 @@ public:
     // their staging.
     void load();
 
+    gldev::Made made;
     std::vector<Group> instanced;  // marker types 0 to 7, until loaded
     std::vector<Group> single;     // above 7, drawn through the point primitive
     std::vector<GLuint> buffers;
