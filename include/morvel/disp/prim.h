@@ -122,10 +122,20 @@ struct _Dmarker3 {
     _Dmatrix3 frame;
 };
 
-// A copious command stream with the attributes it starts with.
+// A copious command stream with the attributes it starts with. Element 0 of
+// the stream is the command count; each command is its opcode followed by
+// its operands. Nothing past `length` floats is read.
 struct _Dcopious2 {
     DwireAt head;
-    int32_t length;  // in floats
+    int32_t length;  // in floats, the count included
+    const float* stream;
+};
+
+// The same under a placement of its own.
+struct _Dcopious3 {
+    DwireAt head;
+    _Dmatrix3 placement;
+    int32_t length;
     const float* stream;
 };
 
@@ -141,6 +151,23 @@ struct _DtextureQuad2 {
     float opacity;
     double width, height;
     double rotation;
+    double textureScale[2];
+};
+
+// The quad in model space: its origin corner at the frame's origin, width
+// along the frame's x axis, height along its y axis. Also the image record of
+// copious streams.
+struct _DtextureQuad3 {
+    DwireAt head;
+    _Dmatrix3 frame;
+    _Dcolor colorKey;
+    uint8_t colorKeyOn;
+    int8_t filter;  // non-zero linear
+    uint8_t scaleGiven;
+    int32_t textureMode;
+    const char* imageName;
+    float opacity;
+    double width, height;
     double textureScale[2];
 };
 
@@ -169,10 +196,25 @@ static_assert(offsetof(_Dpoly2, loopCount) == 8 && offsetof(_Dpoly2, loopCounts)
               offsetof(_Dpoly2, points) == 24);
 static_assert(offsetof(_Dmarker3, size) == 8 && offsetof(_Dmarker3, frame) == 16);
 static_assert(offsetof(_Dcopious2, length) == 8 && offsetof(_Dcopious2, stream) == 16);
+static_assert(offsetof(_Dcopious3, placement) == 8 && offsetof(_Dcopious3, length) == 112 &&
+              offsetof(_Dcopious3, stream) == 120);
+static_assert(offsetof(_DtextureQuad3, frame) == 8 && offsetof(_DtextureQuad3, colorKey) == 112 &&
+              offsetof(_DtextureQuad3, filter) == 116 && offsetof(_DtextureQuad3, textureMode) == 120 &&
+              offsetof(_DtextureQuad3, imageName) == 128 && offsetof(_DtextureQuad3, opacity) == 136 &&
+              offsetof(_DtextureQuad3, width) == 144 && offsetof(_DtextureQuad3, textureScale) == 160 &&
+              sizeof(_DtextureQuad3) == 176);
 static_assert(offsetof(_DtextureQuad2, origin) == 8 && offsetof(_DtextureQuad2, textureMode) == 28 &&
               offsetof(_DtextureQuad2, imageName) == 32 && offsetof(_DtextureQuad2, opacity) == 40 &&
               offsetof(_DtextureQuad2, width) == 48 && offsetof(_DtextureQuad2, rotation) == 64 &&
               sizeof(_DtextureQuad2) == 88);
+
+// ---- Copious streams ---------------------------------------------------------
+// The length in floats of a well-formed stream, count included (1 for a
+// count below 1). 0, or 1 with *size 0: a null stream (alert 128), a count
+// above 500000, negative or no number (136), a malformed command (124). The
+// query cannot know how far the caller's array reaches; it trusts the
+// stream's own counts.
+MORVEL_DISP_API int diInqCopSize(const float* stream, unsigned* size);
 
 // ---- Arc steps ------------------------------------------------------------------
 // The step angle (degrees) for an arc of this radius: the chord stays within

@@ -43,8 +43,8 @@ STLVBO::STLVBO(uint32_t meshId) : id(meshId)
 
 STLVBO::~STLVBO()
 {
-    vbo::deleteBuffers(elementBuffers);
-    vbo::deleteBuffers(positionBuffers);
+    vbo::deleteBuffers(made, elementBuffers);
+    vbo::deleteBuffers(made, positionBuffers);
 }
 
 void STLVBO::addChunk(const TsLim3& box, const _DfaceMesh& record)

@@ -56,7 +56,7 @@ STLCAMVBO::STLCAMVBO(const TsTqList& list)
     vertexCount = int(floats.size() / kFloatsPerVertex);
 }
 
-STLCAMVBO::~STLCAMVBO() { vbo::deleteBuffers({buffer}); }
+STLCAMVBO::~STLCAMVBO() { vbo::deleteBuffers(made, {buffer}); }
 
 int STLCAMVBO::draw()
 {
