@@ -23,7 +23,7 @@ struct _Dimage {
     uint32_t paddedHeight;
     int32_t capacity;    // bytes the pixel block can hold
     uint32_t glFormat;   // GL_RGBA after a load from a file
-    int32_t envIndex;    // decal cache: texture-environment index 0-4
+    int32_t envIndex;    // decal cache: texture-environment index 0-5
     uint32_t glType;     // GL_UNSIGNED_BYTE; any other value: 16-bit channels
     float opacity;       // 0 to 1, applied to the alpha channel
     uint8_t colorKey[3];
