@@ -8,6 +8,7 @@
 #include <morvel/disp/lights.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/shader_switch.h>
+#include <morvel/disp/vbo.h>
 
 #include "gl/screen_test.h"
 
@@ -229,6 +230,76 @@ TEST_P(Quads, DisplayModeAndCullingAreWhatTheyWereAfterTheQuad)
     EXPECT_EQ(doTextureQuad3(&q), 0);
     glFinish();
     EXPECT_TRUE(isBackground(30, 70));
+    EXPECT_GL_CLEAN();
+}
+
+// The screen device's quad entry draws through the screen-space quad; its
+// callers give the height negated.
+TEST_P(Quads, ScreenQuadEntryDrawsTheImage)
+{
+    saveQuadrants("entry.png", 6);
+    const float corner[2] = {20, 30};
+    EXPECT_EQ(pub().devTable.textureQuad("entry.png", 0, 1.0f, 0, corner, 48, -48), 0);
+    glFinish();
+    EXPECT_PIXEL(32, 66, 255, 0, 0);
+    EXPECT_PIXEL(56, 42, 255, 255, 0);
+    EXPECT_TRUE(isBackground(16, 50));
+    EXPECT_GL_CLEAN();
+}
+
+// The strip the device receives: below the shader levels the rectangle's
+// corners in model coordinates, from them the unit square for the shader.
+std::vector<float> gStrip;
+std::vector<float> gStripTexCoords;
+
+TEST_P(Quads, TheSquareReachesTheDevicePlacedOnlyBelowTheShaderLevels)
+{
+    pub().devTable.triStrips = [](const char*, int, void* record) {
+        const auto* mesh = static_cast<const _DfaceMesh*>(record);
+        EXPECT_EQ(mesh->count, 1);
+        EXPECT_EQ(mesh->indices[0], 4);
+        EXPECT_EQ(mesh->texComponents, 2);
+        gStrip.assign(mesh->positions, mesh->positions + 12);
+        gStripTexCoords.assign(mesh->texCoords, mesh->texCoords + 8);
+        return 0;
+    };
+    _DtextureQuad3 q = modelQuad(10, 20, 30, 40, _Dcolor{1, 2, 3});
+    q.frame.m[2][3] = 5;
+    EXPECT_EQ(doTextureQuad3(&q), 0);
+    ASSERT_EQ(gStrip.size(), 12u);
+    const std::vector<float> placed = {10, 60, 5, 10, 20, 5, 40, 60, 5, 40, 20, 5};
+    const std::vector<float> unit = {0, 1, 0, 0, 0, 0, 1, 1, 0, 1, 0, 0};
+    EXPECT_EQ(gStrip, level() < 20 ? placed : unit);
+    EXPECT_EQ(gStripTexCoords, (std::vector<float>{0, 1, 0, 0, 1, 1, 1, 0}));
+}
+
+// The texture environment a screen quad asks for: its own, 0 standing for
+// replace, clamped to the table; a highlighted item modulates, or adds
+// under a colour key.
+int gHighlighted = 0;
+
+TEST_P(Quads, TextureModeFollowsTheRecordAndTheHighlight)
+{
+    saveQuadrants("modes.png", 6);
+    TgDspPtrs.hiliteActive = [] { return gHighlighted; };
+    struct Case {
+        int highlighted, mode;
+        uint8_t keyOn;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 4}, {0, 1, 0, 1}, {0, 99, 0, 5}, {0, -3, 1, 0}, {1, 1, 0, 3}, {1, 4, 1, 5},
+    };
+    for (const Case& c : cases) {
+        gHighlighted = c.highlighted;
+        _DtextureQuad2 q = screenQuad(0, 0, 10, 10, _Dcolor{255, 255, 255});
+        q.imageName = "modes.png";
+        q.textureMode = c.mode;
+        q.colorKeyOn = c.keyOn;
+        YkDispPriVars::get(nullptr).textureEnvMode = -1;
+        EXPECT_EQ(doTextureQuad2(&q), 0);
+        EXPECT_EQ(YkDispPriVars::get(nullptr).textureEnvMode, c.expected) << c.highlighted << " " << c.mode;
+    }
     EXPECT_GL_CLEAN();
 }
 
