@@ -97,6 +97,10 @@ TEST_F(ScreenTest, TextMappingWorksInPixelsAndGivesTheViewBack)
 
 INSTANTIATE_TEST_SUITE_P(Levels, ClearAtLevel, ::testing::Values(15, 32));
 
+constexpr uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255},
+                  kYellow[3] = {255, 255, 0};
+constexpr uint8_t kPlain[3] = {10, 20, 30};  // the fixture's background
+
 // Background quads at the shader levels, drawn through the textured quads
 // with the library's buffers where the level has them.
 class Background : public morvel::test::ScreenBuffersAtLevel {
@@ -110,6 +114,15 @@ protected:
             << ", not " << int(c[0]) << "," << int(c[1]) << "," << int(c[2]);
     }
 
+    // The image's own corners in the view's corners.
+    void expectImageCorners()
+    {
+        expectRgb(4, 123, kRed);
+        expectRgb(123, 123, kGreen);
+        expectRgb(4, 4, kBlue);
+        expectRgb(123, 4, kYellow);
+    }
+
     void clearWithImage()
     {
         ASSERT_EQ(pub().devTable.clearRect(0, 1, 0, _Dcolor{kBackground[0], kBackground[1], kBackground[2]},
@@ -119,9 +132,6 @@ protected:
     }
 };
 
-constexpr uint8_t kRed[3] = {255, 0, 0}, kGreen[3] = {0, 255, 0}, kBlue[3] = {0, 0, 255},
-                  kYellow[3] = {255, 255, 0};
-constexpr uint8_t kPlain[3] = {10, 20, 30};  // the fixture's background
 
 // A side x side image, top left red, top right green, bottom left blue,
 // bottom right yellow.
@@ -184,18 +194,12 @@ TEST_P(BackgroundImage, ImageIsPlacedByEachMode)
 
     TgBkgdImage.mode = 3;  // stretch: the whole view
     clearWithImage();
-    expectRgb(4, 123, kRed);
-    expectRgb(123, 123, kGreen);
-    expectRgb(4, 4, kBlue);
-    expectRgb(123, 4, kYellow);
+    expectImageCorners();
     expectRgb(68, 68, kGreen);
 
     TgBkgdImage.mode = 2;  // tile: four times four images of their own size
     clearWithImage();
-    expectRgb(4, 123, kRed);
-    expectRgb(123, 123, kGreen);
-    expectRgb(4, 4, kBlue);
-    expectRgb(123, 4, kYellow);
+    expectImageCorners();
     expectRgb(68, 68, kBlue);
     expectRgb(92, 60, kGreen);
 

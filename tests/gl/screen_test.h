@@ -157,14 +157,15 @@ protected:
     int level() const override { return GetParam(); }
 };
 
-// With a rendering-module context current, as a host has one for each GL
-// context: the buffer levels keep their buffers in it.
-class ScreenBuffersAtLevel : public ScreenAtLevel {
+// A screen fixture with a rendering-module context current, as a host has
+// one for each GL context: the buffer levels keep their buffers in it.
+template <class Screen>
+class WithRenderingContext : public Screen {
 protected:
     void SetUp() override
     {
-        ScreenAtLevel::SetUp();
-        if (HasFatalFailure())
+        Screen::SetUp();
+        if (this->HasFatalFailure())
             return;
         context_ = new HbDi::Context;
         context_->makeCurrent();
@@ -173,13 +174,15 @@ protected:
     void TearDown() override
     {
         // Buffers go while their context is current: shut-down first.
-        if (started_)
-            shutDown();
+        if (this->started_)
+            this->shutDown();
         delete context_;
-        ScreenAtLevel::TearDown();
+        Screen::TearDown();
     }
 
     HbDi::Context* context_ = nullptr;
 };
+
+using ScreenBuffersAtLevel = WithRenderingContext<ScreenAtLevel>;
 
 }  // namespace morvel::test

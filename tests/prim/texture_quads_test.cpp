@@ -20,13 +20,14 @@ class Quads : public morvel::test::ScreenBuffersAtLevel {
 protected:
     void SetUp() override
     {
-        ScreenBuffersAtLevel::SetUp();
+        morvel::test::ScreenBuffersAtLevel::SetUp();
         if (HasFatalFailure())
             return;
         diDrawSetupFacetsOpaque();
         // The lit colour depends on the lights; one at the eye makes it visible.
-        if (level() < 20)
+        if (level() < 20) {
             ASSERT_EQ(diLiteDefaultSet(1), 0);
+        }
     }
 
     // The colour a lit plain quad shows at (x, y), for the fixed path.
