@@ -131,6 +131,17 @@ TEST(RasterImages, JpegTakesOpacityAndTheColourKey)
     TqMemFree(&image.pixels);
 }
 
+TEST(RasterImages, OpacityOutsideZeroToOneIsClamped)
+{
+    ASSERT_TRUE(writeImageFile("grey.jpg", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 128)));
+    for (const auto& [opacity, alpha] : {std::pair{3.0f, 255}, std::pair{-1.0f, 0}, std::pair{1.0f, 255}}) {
+        _Dimage image = record("grey.jpg", false, opacity);
+        ASSERT_EQ(diImageLoad(0, &image), 0);
+        EXPECT_EQ(pixel(image, 4, 4)[3], alpha) << opacity;
+        TqMemFree(&image.pixels);
+    }
+}
+
 TEST(RasterImages, AnUnchangedFileIsNotReadAgain)
 {
     ASSERT_TRUE(writeImageFile("once.png", 4, 4, quadrants(4, 4, kQuadColours)));

@@ -133,7 +133,9 @@ bool isPngName(const char* name)
 template <typename Channel>
 void applyAlpha(_Dimage& image, uint32_t full)
 {
-    const uint32_t a = static_cast<uint32_t>(image.opacity * static_cast<float>(full));
+    // An opacity outside 0 to 1 (or none at all) would wrap the channel.
+    const float opacity = image.opacity > 0.0f ? std::min(image.opacity, 1.0f) : 0.0f;
+    const uint32_t a = static_cast<uint32_t>(opacity * static_cast<float>(full));
     const bool png = isPngName(image.fileName);
     auto* block = static_cast<Channel*>(image.pixels);
     const uint32_t w = image.width;
