@@ -393,8 +393,12 @@ TEST(RasterImageSave, SavedPngLoadsBackRowForRowAndTheCallersRowsStayReversed)
 // followed, and a name without a known extension writes nothing.
 TEST(RasterImageSave, CommandListAndCoderNamesWriteNothing)
 {
-    std::vector<uint8_t> block = rampBlock(2, 2);
+    const std::vector<uint8_t> original = rampBlock(2, 2);
+    std::vector<uint8_t> block = original;
     EXPECT_EQ(diImageSave("|touch x", 2, 2, block.data()), 1);
+    // Refused after the rows were turned, as every failure past the row buffer.
+    EXPECT_EQ(std::memcmp(block.data(), &original[8], 8), 0);
+    block = original;
     EXPECT_EQ(diImageSave("msl:x", 2, 2, block.data()), 1);
     EXPECT_EQ(diImageSave("x", 2, 2, block.data()), 1);
     EXPECT_EQ(diImageSave(nullptr, 2, 2, block.data()), 1);
