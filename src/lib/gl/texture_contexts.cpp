@@ -50,6 +50,7 @@ struct TextureContext {
     int32_t contourTex;   // -1 none
     int32_t count;
     int32_t capacity;
+    unsigned long group;  // share group its textures were made in; 0 before the first
 };
 
 struct ContourCache {
@@ -105,12 +106,26 @@ TextureContext* addContext(HGLRC key)
     return c;
 }
 
-void deleteContour(TextureContext& c)
+// The textures are deleted only while a context of their group is current.
+bool releasable(const TextureContext& c)
+{
+    return gldev::Made(c.group).releasable("textures of a texture context");
+}
+
+// The group of the context current now, which is about to make a texture.
+void noteGroup(TextureContext& c)
+{
+    if (c.group == 0)
+        c.group = gldev::currentGroup();
+}
+
+void deleteContour(TextureContext& c, bool live)
 {
     if (c.contourTex == -1)
         return;
     const GLuint name = static_cast<GLuint>(c.contourTex);
-    glDeleteTextures(1, &name);
+    if (live)
+        glDeleteTextures(1, &name);
     c.contourTex = -1;
     kernel::pub().contourTexture = 0;
 }
@@ -118,9 +133,11 @@ void deleteContour(TextureContext& c)
 // Deletes the context's textures and empties its cache; the record stays.
 void emptyContext(TextureContext& c)
 {
+    const bool made = c.contourTex != -1 || (c.decals && c.count > 0) || c.echoDecal.image.texture > 0;
+    const bool live = made && releasable(c);
     if (c.decals) {
         for (int i = 0; i < c.count; ++i) {
-            if (c.decals[i].image.texture > 0) {
+            if (live && c.decals[i].image.texture > 0) {
                 const GLuint name = static_cast<GLuint>(c.decals[i].image.texture);
                 glDeleteTextures(1, &name);
             }
@@ -129,17 +146,19 @@ void emptyContext(TextureContext& c)
     }
     // Deleted even when no decal was ever cached, so that no contour texture
     // outlives its texture context.
-    deleteContour(c);
+    deleteContour(c, live);
     // A texture the echo still holds has no cache entry to be deleted with.
     if (c.echoDecal.image.texture > 0) {
         const GLuint name = static_cast<GLuint>(c.echoDecal.image.texture);
-        glDeleteTextures(1, &name);
+        if (live)
+            glDeleteTextures(1, &name);
         c.echoDecal.image.texture = 0;
     }
     TqMemFree(&c.echoDecal.image.pixels);
     c.count = 0;
     c.capacity = 0;
     c.current = nullptr;
+    c.group = 0;
 }
 
 void unlinkAndFree(TextureContext* c)
@@ -230,6 +249,7 @@ int uploadDecal(int filter, int dims, DecalEntry& e)
     const bool fresh = e.image.texture == 0;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         e.image.texture = static_cast<int32_t>(name);
     }
@@ -485,6 +505,7 @@ int diTxtrContourCreate(int mode, int bandA, int bandB, const uint8_t* colourA, 
     const bool fresh = gCurrent->contourTex == -1;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         gCurrent->contourTex = static_cast<int32_t>(name);
     }
@@ -587,6 +608,9 @@ void diTxtrDecalEchoEnd(int keep)
         return;
     if (!reserveEntry(c))
         return;
+    // The cache takes the texture over in the group it was made in, the
+    // current one.
+    noteGroup(c);
     DecalEntry& e = c.decals[c.count++];
     e = echo;
     e.image.pixels = nullptr;
