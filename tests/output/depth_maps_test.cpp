@@ -39,6 +39,30 @@ TsTqList* flatSquare(double x0, double y0, double x1, double y1, double z)
     return list;
 }
 
+// The host's draw: the left half of the view (x below 0) as a face at z 0.
+int drawLeftHalf(int)
+{
+    YkDispPubVars& p = YkDispPubVars::get(nullptr);
+    p.devTable.clearRect(0, 0, 0, _Dcolor{0, 0, 0}, nullptr);
+    glColor3ub(200, 200, 200);
+    glBegin(GL_QUADS);
+    glVertex3f(-200, -200, 0);
+    glVertex3f(0, -200, 0);
+    glVertex3f(0, 200, 0);
+    glVertex3f(-200, 200, 0);
+    glEnd();
+    return 0;
+}
+
+std::vector<float> depthOf(uint32_t texture, int side)
+{
+    std::vector<float> d(size_t(side) * side, -1);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexImage(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT, GL_FLOAT, d.data());
+    glBindTexture(GL_TEXTURE_2D, 0);
+    return d;
+}
+
 class DepthMaps : public VboTest {
 protected:
     int meshId(TsTqList* list)
@@ -146,6 +170,22 @@ TEST_F(DepthMaps, HiddenLinePassesPublishDepthTextures)
     glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
     glBindTexture(GL_TEXTURE_2D, 0);
     EXPECT_EQ(w, 16);
+    EXPECT_GL_CLEAN();
+}
+
+TEST_F(DepthMaps, ModelFacePassLaysTheViewFaceDepthIntoItsTarget)
+{
+    pub().eventTable.draw = drawLeftHalf;
+    _Dmatrix3 frame = TgIdentMat;
+    ASSERT_EQ(diOSRHLViewFaceDepth(64, 64, &frame), 0);
+    const std::vector<float> view = depthOf(osr::hiddenLineDepth(0), 64);
+    EXPECT_LT(view[32 * 64 + 10], 1.0f);
+    EXPECT_EQ(view[32 * 64 + 54], 1.0f);
+    ASSERT_EQ(diOSRHLModFaceDepth(), 0);
+    diShaderOff();
+    const std::vector<float> model = depthOf(osr::hiddenLineDepth(1), 64);
+    for (int x : {5, 20, 40, 60})
+        EXPECT_NEAR(model[32 * 64 + x], view[32 * 64 + x], 1e-4) << x;
     EXPECT_GL_CLEAN();
 }
 

@@ -56,7 +56,7 @@ TEST(PixelDumps, BmpRowsArePaddedAndReadable)
         int padding;
     };
     for (const Case& c : {Case{3, 1, 66, 3}, Case{4, 2, 78, 0}}) {
-        const std::vector<uint8_t> px = rgbaRamp(c.width, c.height);
+        std::vector<uint8_t> px = rgbaRamp(c.width, c.height);
         const std::string name = "dump" + std::to_string(c.width) + ".bmp";
         ASSERT_EQ(diOSRPixels2File(c.width, c.height, px.data(), name.c_str()), 0);
         const std::vector<uint8_t> b = fileBytes(name.c_str());
@@ -87,14 +87,25 @@ TEST(PixelDumps, BmpRowsArePaddedAndReadable)
 
 TEST(PixelDumps, BmpWriterReportsWhatItCannotDo)
 {
-    const std::vector<uint8_t> px = rgbaRamp(2, 2);
+    std::vector<uint8_t> px = rgbaRamp(2, 2);
     EXPECT_EQ(diOSRPixels2Bmp(2, 2, nullptr, "none.bmp"), 0);
     EXPECT_FALSE(std::ifstream("none.bmp").good());
     EXPECT_EQ(diOSRPixels2Bmp(2, 2, px.data(), "no/such/folder/x.bmp"), 1);
     // A device that takes nothing: the failed write is reported.
     EXPECT_EQ(diOSRPixels2Bmp(2, 2, px.data(), "/dev/full"), 1);
-    // Only the lower-case extension is the BMP writer's.
-    EXPECT_EQ(diOSRPixels2File(2, 2, px.data(), "upper.BMP"), 1);
+    // Only the lower-case extension is the BMP writer's: the image writer
+    // takes the others, and leaves the rows reversed.
+    const std::vector<uint8_t> before = px;
+    EXPECT_EQ(diOSRPixels2File(2, 2, px.data(), "upper.BMP"), 0);
+    EXPECT_EQ(std::vector<uint8_t>(px.begin(), px.begin() + 8), std::vector<uint8_t>(before.begin() + 8, before.begin() + 16));
+    const std::vector<uint8_t> upper = fileBytes("upper.BMP");
+    ASSERT_GT(upper.size(), 26u);
+    EXPECT_EQ(upper[0], 'B');
+    EXPECT_EQ(le32(upper, 18), 2u);
+    EXPECT_EQ(le32(upper, 22), 2u);
+    EXPECT_EQ(diOSRPixels2File(2, 2, px.data(), "picture.png"), 0);
+    EXPECT_NE(run("gdalinfo picture.png").find("Size is 2, 2"), std::string::npos);
+    EXPECT_NE(diOSRPixels2File(2, 2, px.data(), "picture.unknown"), 0);
     EXPECT_EQ(diOSRPixels2Bmp(2, 0, px.data(), "empty.bmp"), 0);
     EXPECT_EQ(fileBytes("empty.bmp").size(), 54u);
 }

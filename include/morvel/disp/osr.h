@@ -86,8 +86,9 @@ MORVEL_DISP_API int diOSRWireObj2File(int width, int height, const float area[4]
                                       int standardView, int zoomAll, const TsTqList* objectList,
                                       const char* fileName);
 // ".bmp" (case-sensitive, after the last '.') goes to diOSRPixels2Bmp; any
-// other extension is not written here (1).
-MORVEL_DISP_API int diOSRPixels2File(int width, int height, const uint8_t* pixels, const char* fileName);
+// other extension (".BMP" among them) to diImageSave, which names the format
+// and leaves the buffer's rows reversed.
+MORVEL_DISP_API int diOSRPixels2File(int width, int height, uint8_t* pixels, const char* fileName);
 // The grid as grey pixels (diPixelEffect_Depth2Color) in a BMP file.
 MORVEL_DISP_API void diOSRDepth2Bmp(int width, int height, const _Dlimit3* box, const float* depth,
                                     const char* fileName);

@@ -20,6 +20,7 @@
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/presets.h>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/rt.h>
 #include <morvel/disp/shader_matrices.h>
@@ -30,7 +31,6 @@
 #include <morvel/disp/zoom.h>
 #include <morvel/gl.h>
 
-#include "gl/screen_internal.h"
 #include "output/osr_internal.h"
 
 namespace {
@@ -122,20 +122,27 @@ int hiddenLineQuadPass(YK::OSR::glCapture*& target, bool testPass)
     diOSRViewSetup(0, gHLWidth, gHLHeight);
     activeTopView();
     target->startRender();
-    const int depthTest = YkGLDepthTest(0);
+    // Quads draw only in the facets class, as the screen's own do.
+    diDrawSetupFacetsOpaque();
+    // The quad's shader writes the depth it carries: GL writes depth only
+    // while the test is on, so the test is on and always passes.
+    const int depthTest = YkGLDepthTest(1);
+    const int depthFunc = YkGLDepthFunc(GL_ALWAYS);
+    const int depthMask = YkGLDepthMask(1);
     YkGLClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
 
-    screen::QuadRecord quad{};
-    quad.at.flags = kPlainQuad;
-    quad.at.width = 1;
+    _DtextureQuad2 quad{};
+    quad.head.flags = kPlainQuad;
+    quad.head.width = 1;
     quad.opacity = 1.0f;
     quad.width = p.curView->devWidth;
     quad.height = p.curView->devHeight;
     const uint32_t depthMap = p.depthTextureId;
     if (testPass) {
-        diShaderOn(kShdrDepth);
+        // Lent before the switch-on, which is when the shader reads it.
         p.depthTextureId = gModelFaceDepth;
+        diShaderOn(kShdrDepth);
     } else {
         diShdrOn(kShdrQuad2HLMod);
     }
@@ -146,6 +153,8 @@ int hiddenLineQuadPass(YK::OSR::glCapture*& target, bool testPass)
 
     target->endRender();
     depthFlags(0);
+    YkGLDepthMask(depthMask);
+    YkGLDepthFunc(depthFunc);
     YkGLDepthTest(depthTest);
     diOSRReset();
     return 0;
@@ -379,6 +388,16 @@ int diOSRViewDepth(int, const _Dmatrix3* frame)
     diOSRReset();
     return 0;
 }
+
+namespace osr {
+
+uint32_t hiddenLineDepth(int pass)
+{
+    const YK::OSR::glCapture* targets[3] = {gViewFaceTarget, gModelFaceTarget, gTestTarget};
+    return pass >= 0 && pass < 3 && targets[pass] ? targets[pass]->depthId() : 0;
+}
+
+}  // namespace osr
 
 int diOSRSurfOffset() { return 0; }
 

@@ -33,4 +33,8 @@ MORVEL_DISP_API int tilingSizeFor(const TileLimit& limit, int width, int height,
 // the configuration between renders).
 MORVEL_DISP_API void forgetTileLimit();
 
+// The depth texture of the hidden-line pass's target (0 view face, 1 model
+// face, 2 object test); 0 while it has none.
+MORVEL_DISP_API uint32_t hiddenLineDepth(int pass);
+
 }  // namespace osr

@@ -8,6 +8,7 @@
 
 #include <morvel/core.h>
 #include <morvel/disp/image_buffer.h>
+#include <morvel/disp/images.h>
 
 #include "output/osr_internal.h"
 
@@ -51,15 +52,14 @@ int diOSRWireObj2File(int width, int height, const float area[4], int withBackgr
     });
 }
 
-int diOSRPixels2File(int width, int height, const uint8_t* pixels, const char* fileName)
+int diOSRPixels2File(int width, int height, uint8_t* pixels, const char* fileName)
 {
     if (!fileName)
         return 1;
     const char* dot = std::strrchr(fileName, '.');
     if (dot && TqStrcmp(dot, ".bmp") == 0)
         return diOSRPixels2Bmp(width, height, pixels, fileName);
-    // Other formats are the image writer's, which this build does not have.
-    return 1;
+    return diImageSave(fileName, width, height, pixels);
 }
 
 void diOSRDepth2Bmp(int width, int height, const _Dlimit3* box, const float* depth, const char* fileName)
