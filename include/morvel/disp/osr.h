@@ -122,8 +122,11 @@ MORVEL_DISP_API void diOSRTopGridSetup(int columns, int rows, const _Dlimit3* bo
                                        int* tileHeight, int* tileColumns, int* tileRows);
 MORVEL_DISP_API void diOSRTopGridCleanup();
 // Hidden-line passes into cached capture targets whose depth textures the
-// shaders sample: the active view with frame as its frame; then the
-// model-face and the object-test pass at the same size. 0, or 1.
+// shaders sample: the active view with frame as its frame (its depth in
+// hlViewDepthBuffer and hlFaceDepthMap); then, at the same size, the
+// model-face pass (a screen quad under HbDi::Quad2HLMod laying that depth
+// into its own target) and the object-test pass (HbDi::Depth over the
+// model-face depth, lent through depthTextureId). 0, or 1.
 MORVEL_DISP_API int diOSRHLViewFaceDepth(int width, int height, const _Dmatrix3* frame);
 MORVEL_DISP_API int diOSRHLModFaceDepth();
 MORVEL_DISP_API int diOSRHLTestObj();
