@@ -1,0 +1,12 @@
+// The part shaded with its edges, isometric, zoomed to fit.
+#include "pictures.h"
+
+namespace demo {
+
+int shadedPicture(PictureRun& run)
+{
+    run.host.setStyle(Style::Shaded);
+    return run.host.repaint(run.image, run.error) ? 0 : 1;
+}
+
+}  // namespace demo
