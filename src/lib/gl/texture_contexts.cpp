@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gl/gl_internal.h"
 #include "kernel/kernel.h"
 
 int32_t TgIgnoreTxtrError = 0;
@@ -48,6 +49,7 @@ struct TextureContext {
     int32_t contourTex;   // -1 none
     int32_t count;
     int32_t capacity;
+    unsigned long group;  // share group its textures were made in; 0 before the first
 };
 
 struct ContourCache {
@@ -103,12 +105,26 @@ TextureContext* addContext(HGLRC key)
     return c;
 }
 
-void deleteContour(TextureContext& c)
+// The textures are deleted only while a context of their group is current.
+bool releasable(const TextureContext& c)
+{
+    return gldev::Made(c.group).releasable("textures of a texture context");
+}
+
+// The group of the context current now, which is about to make a texture.
+void noteGroup(TextureContext& c)
+{
+    if (c.group == 0)
+        c.group = gldev::currentGroup();
+}
+
+void deleteContour(TextureContext& c, bool live)
 {
     if (c.contourTex == -1)
         return;
     const GLuint name = static_cast<GLuint>(c.contourTex);
-    glDeleteTextures(1, &name);
+    if (live)
+        glDeleteTextures(1, &name);
     c.contourTex = -1;
     kernel::pub().contourTexture = 0;
 }
@@ -116,9 +132,11 @@ void deleteContour(TextureContext& c)
 // Deletes the context's textures and empties its cache; the record stays.
 void emptyContext(TextureContext& c)
 {
+    const bool made = c.contourTex != -1 || (c.decals && c.count > 0);
+    const bool live = made && releasable(c);
     if (c.decals) {
         for (int i = 0; i < c.count; ++i) {
-            if (c.decals[i].image.texture > 0) {
+            if (live && c.decals[i].image.texture > 0) {
                 const GLuint name = static_cast<GLuint>(c.decals[i].image.texture);
                 glDeleteTextures(1, &name);
             }
@@ -127,11 +145,12 @@ void emptyContext(TextureContext& c)
     }
     // Deleted even when no decal was ever cached, so that no contour texture
     // outlives its texture context.
-    deleteContour(c);
+    deleteContour(c, live);
     TqMemFree(&c.echoDecal.image.pixels);
     c.count = 0;
     c.capacity = 0;
     c.current = nullptr;
+    c.group = 0;
 }
 
 void unlinkAndFree(TextureContext* c)
@@ -208,6 +227,7 @@ int uploadDecal(int filter, int dims, DecalEntry& e)
     const bool fresh = e.image.texture == 0;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         e.image.texture = static_cast<int32_t>(name);
     }
@@ -460,6 +480,7 @@ int diTxtrContourCreate(int mode, int bandA, int bandB, const uint8_t* colourA, 
     const bool fresh = gCurrent->contourTex == -1;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         gCurrent->contourTex = static_cast<int32_t>(name);
     }
