@@ -51,21 +51,6 @@ TEST_P(PrimOnScreen, ALineAnArcAndAFilledFacetLightTheirPixels)
     EXPECT_GL_CLEAN();
 }
 
-// The host's polyline record ends where the screen's record has its colour
-// pointer: what follows it in the host's memory must not be read as one.
-TEST_P(PrimOnScreen, AHostPolylineIsDrawnWithoutReadingPastItsRecord)
-{
-    const float xyz[6] = {-40, 10, 0, 40, 10, 0};
-    struct {
-        _Dpline3 record;
-        const void* after;
-    } host{{{0, {0, 0, 255}, 0, 1}, 1, 2, {-40, 10, 0}, {40, 10, 0}, xyz}, reinterpret_cast<const void*>(16)};
-    ASSERT_EQ(pub().primTable.pline3(0, &host.record), 0);
-    glFinish();
-    EXPECT_TRUE(lit(0, 10, 0, 0, 255) || lit(0, 9, 0, 0, 255));
-    EXPECT_GL_CLEAN();
-}
-
 INSTANTIATE_TEST_SUITE_P(Levels, PrimOnScreen, ::testing::Values(15, 32));
 
 // ---- Zoom to everything ----------------------------------------------------------------

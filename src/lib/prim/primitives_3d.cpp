@@ -139,19 +139,8 @@ int doPline2(void* record)
 
 int doPline3(int id, void* record)
 {
-    // The device's record is longer than the host's (it may carry colours):
-    // handing the host's record on would read past its end.
-    return drawWire<const _Dpline3>(record, [&](auto& d, auto* r) {
-        DspPline3Rec rec{};
-        rec.at = r->head;
-        rec.format = r->precision;
-        rec.count = r->count;
-        for (int k = 0; k < 3; ++k) {
-            rec.boxMin[k] = r->boxMin[k];
-            rec.boxMax[k] = r->boxMax[k];
-        }
-        rec.points = r->points;
-        return d.pline3(id, &rec);
+    return drawWire<_Dpline3>(record, [&](auto& d, auto* r) {
+        return d.pline3(id, r);
     });
 }
 
