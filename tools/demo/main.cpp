@@ -106,6 +106,17 @@ bool writePng(const fs::path& file, const demo::Image& image, std::string& error
     return ok;
 }
 
+// Whether anything differs from the colour of the top-left pixel, the
+// background: a picture of nothing is a failure, never a result.
+bool showsSomething(const demo::Image& image)
+{
+    const uint8_t* first = image.rgba.data();
+    for (size_t i = 4; i < image.rgba.size(); i += 4)
+        if (std::memcmp(first, image.rgba.data() + i, 3) != 0)
+            return true;
+    return false;
+}
+
 int run(const Options& o)
 {
     std::error_code ec;
@@ -134,6 +145,8 @@ int run(const Options& o)
         host.stop();
         if (r.image.width <= 0 || r.image.rgba.size() != size_t(r.image.width) * r.image.height * 4)
             return failed(std::string(p.file) + ": the picture drew no image");
+        if (!showsSomething(r.image))
+            return failed(std::string(p.file) + ": the picture shows nothing but the background");
         std::string error;
         if (!writePng(o.out / p.file, r.image, error))
             return failed(error);

@@ -15,7 +15,7 @@ constexpr double kFilletRadius = 5;   // the top edge all round
 constexpr double kBoreRadius = 12;
 constexpr double kCounterboreRadius = 20, kCounterboreDepth = 10;
 
-// Tessellation: samples along the outline's pieces, rows across the faces.
+// Tessellation: samples along the outline's segments, rows across the faces.
 constexpr int kArcSamples = 48;
 constexpr double kStraightStep = 2.0;
 constexpr int kCircleSamples = 256;
@@ -42,16 +42,16 @@ struct OutlinePoint {
     double x, y, nx, ny;
 };
 
-// The eight pieces of the outline, counter-clockwise from the +x side:
+// The eight segments of the outline, counter-clockwise from the +x side:
 // sides and corner arcs alternate.
-struct Piece {
+struct Segment {
     bool arc;
     double cx, cy;          // arc centre, or the side's start
     double a0, a1;          // arc angles, or the side's direction and length
     double nx, ny;          // the side's normal
 };
 
-std::vector<Piece> outlinePieces()
+std::vector<Segment> outlineSegments()
 {
     const double a = kLength / 2 - kCornerRadius, b = kWidth / 2 - kCornerRadius;
     const double r = kCornerRadius;
@@ -63,12 +63,12 @@ std::vector<Piece> outlinePieces()
     };
 }
 
-int pieceSamples(const Piece& p)
+int segmentSamples(const Segment& p)
 {
     return p.arc ? kArcSamples : std::max(2, int(std::ceil(p.a1 / kStraightStep)) + 1);
 }
 
-OutlinePoint onPiece(const Piece& p, double t, double inset)
+OutlinePoint onSegment(const Segment& p, double t, double inset)
 {
     if (p.arc) {
         const double angle = p.a0 + t * (p.a1 - p.a0);
@@ -84,10 +84,10 @@ OutlinePoint onPiece(const Piece& p, double t, double inset)
 std::vector<OutlinePoint> outlineLoop(double inset)
 {
     std::vector<OutlinePoint> loop;
-    for (const Piece& p : outlinePieces()) {
-        const int n = pieceSamples(p);
+    for (const Segment& p : outlineSegments()) {
+        const int n = segmentSamples(p);
         for (int i = 0; i + 1 < n; ++i)
-            loop.push_back(onPiece(p, double(i) / (n - 1), inset));
+            loop.push_back(onSegment(p, double(i) / (n - 1), inset));
     }
     return loop;
 }
@@ -226,16 +226,16 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
     part = Part{};
     const double wallTop = kHeight - kFilletRadius;
     const double floorZ = kHeight - kCounterboreDepth;
-    const std::vector<Piece> pieces = outlinePieces();
+    const std::vector<Segment> segments = outlineSegments();
     static const char* const kSides[4] = {"+x", "+y", "-x", "-y"};
 
-    for (size_t k = 0; k < pieces.size(); ++k) {
-        const Piece& p = pieces[k];
-        const int n = pieceSamples(p) - 1;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment& p = segments[k];
+        const int n = segmentSamples(p) - 1;
         const std::string where = p.arc ? "corner " + std::to_string(k / 2 + 1) : std::string("side ") + kSides[k / 2];
         part.faces.push_back(gridFace((p.arc ? "cylindrical wall, " : "planar wall, ") + where, n, kWallRows,
                                       [&](int c, int r) {
-                                          const OutlinePoint o = onPiece(p, double(c) / n, 0);
+                                          const OutlinePoint o = onSegment(p, double(c) / n, 0);
                                           return Sample{{o.x, o.y, wallTop * r / kWallRows}, {o.nx, o.ny, 0}};
                                       }));
         // The fillet's profile: a quarter circle from the wall's top to the
@@ -244,7 +244,7 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
                                       [&](int c, int r) {
                                           const double t = 0.5 * kPi * r / kFilletRows;
                                           const double inset = kFilletRadius * (1 - std::cos(t));
-                                          const OutlinePoint o = onPiece(p, double(c) / n, inset);
+                                          const OutlinePoint o = onSegment(p, double(c) / n, inset);
                                           return Sample{{o.x, o.y, wallTop + kFilletRadius * std::sin(t)},
                                                         {o.nx * std::cos(t), o.ny * std::cos(t), std::sin(t)}};
                                       }));
@@ -258,12 +258,12 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
     // Edges: the outline at the bottom, where wall meets fillet and where
     // the fillet meets the top, the seams between sides and corners, and
     // the bore's circles.
-    for (const Piece& p : pieces) {
-        const int n = pieceSamples(p) - 1;
+    for (const Segment& p : segments) {
+        const int n = segmentSamples(p) - 1;
         std::vector<Vec> bottom, tangent, top;
         for (int i = 0; i <= n; ++i) {
-            const OutlinePoint o = onPiece(p, double(i) / n, 0);
-            const OutlinePoint q = onPiece(p, double(i) / n, kFilletRadius);
+            const OutlinePoint o = onSegment(p, double(i) / n, 0);
+            const OutlinePoint q = onSegment(p, double(i) / n, kFilletRadius);
             bottom.push_back({o.x, o.y, 0});
             tangent.push_back({o.x, o.y, wallTop});
             top.push_back({q.x, q.y, kHeight});
@@ -271,7 +271,7 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
         part.edges.push_back(polyline(bottom));
         part.edges.push_back(polyline(tangent));
         part.edges.push_back(polyline(top));
-        const OutlinePoint s = onPiece(p, 0, 0);
+        const OutlinePoint s = onSegment(p, 0, 0);
         part.edges.push_back(polyline({{s.x, s.y, 0}, {s.x, s.y, wallTop}}));
     }
     part.edges.push_back(circle(kCounterboreRadius, kHeight));
