@@ -23,21 +23,12 @@ constexpr int kHiliteId = 2;     // the highlighted face
 constexpr int kHiddenStyle = 2;  // line style index of hidden lines
 // Dashes of hidden lines: a factor, then drawn and blank runs.
 constexpr char kHiddenDashes[] = "\x02\x04\x04";
-constexpr _Dcolor kHiliteColor{255, 140, 0};
 // Display modes of the public block.
 constexpr int kShadedMode = 1;
 constexpr int kHiddenLineMode = 4;
 
 // The library calls its callbacks with no host pointer: one host draws at a time.
 Host* gHost = nullptr;
-
-_Dcolor* hiliteColor(_Dcolor* color)
-{
-    *color = kHiliteColor;
-    return color;
-}
-
-HbDi::Context* asContext(void* p) { return static_cast<HbDi::Context*>(p); }
 
 // An isometric view from the front, right and above: view z toward the
 // eye, view y the projection of world z.
@@ -69,8 +60,6 @@ bool folderExists(const std::filesystem::path& p)
 
 }  // namespace
 
-int Host::level() const { return TgDisplayLevel; }
-
 void Host::setStyle(Style style)
 {
     style_ = style;
@@ -90,32 +79,23 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
         return false;
     }
 
-    HDC dc = PlDcCreatePbuffer(width, height);
-    if (!dc) {
+    // Failures from here on leave what was made to stop().
+    dc_ = PlDcCreatePbuffer(width, height);
+    if (!dc_) {
         error = std::string("no pbuffer: ") + PlLastError();
         return false;
     }
-    dc_ = dc;
-    HGLRC rc = PlGlCreateContext(dc, nullptr);
-    if (!rc || PlGlMakeCurrent(dc, rc) != 0) {
+    rc_ = PlGlCreateContext(dc_, nullptr);
+    if (!rc_ || PlGlMakeCurrent(dc_, rc_) != 0) {
         error = std::string("no GL context: ") + PlLastError();
-        if (rc)
-            PlGlDeleteContext(rc);
-        PlDcDelete(dc);
-        dc_ = nullptr;
         return false;
     }
-    rc_ = rc;
 
     // The host's configuration: hidden lines in a style of their own.
     TqConfigSet("Tq.HiddLineStyle", std::to_string(kHiddenStyle + 1).c_str());
     TgDisplayLevelConfig = levelCap;
-    if (TqDispInit(0, &dc) != 0) {
+    if (TqDispInit(0, &dc_) != 0) {
         error = "the display library did not start";
-        PlGlMakeCurrent(nullptr, nullptr);
-        PlGlDeleteContext(rc);
-        PlDcDelete(dc);
-        dc_ = rc_ = nullptr;
         return false;
     }
     started_ = true;
@@ -128,11 +108,9 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
         error = "the hidden-line style was refused";
         return false;
     }
-    TgDspPtrs.hiliteColor = hiliteColor;
 
-    auto* context = new HbDi::Context;
-    context_ = context;
-    context->makeCurrent();
+    context_ = std::make_unique<HbDi::Context>();
+    context_->makeCurrent();
     diEnvCreate(kDocument);
     diEnvMakeCurrent(kDocument);
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
@@ -175,16 +153,16 @@ void Host::stop()
         diEnvDelete(kDocument);
         // Buffers and programs go while the GL context is current.
         TqDispExit();
-        delete asContext(context_);
-        context_ = nullptr;
+        context_.reset();
         started_ = false;
     }
     PlGlMakeCurrent(nullptr, nullptr);
     if (rc_)
-        PlGlDeleteContext(static_cast<HGLRC>(rc_));
+        PlGlDeleteContext(rc_);
     if (dc_)
-        PlDcDelete(static_cast<HDC>(dc_));
-    rc_ = dc_ = nullptr;
+        PlDcDelete(dc_);
+    rc_ = nullptr;
+    dc_ = nullptr;
     highlight_ = -1;
     if (gHost == this)
         gHost = nullptr;

@@ -7,7 +7,10 @@
 
 #include "part.h"
 
+#include <morvel/platform.h>
+
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -37,7 +40,6 @@ public:
     // Shut-down; nothing when not started.
     void stop();
 
-    int level() const;
     void setStyle(Style style);
     // The face drawn highlighted, -1 for none; the part's buffers follow.
     bool setHighlight(int face, std::string& error);
@@ -67,9 +69,9 @@ private:
     int highlight_ = -1;
     bool started_ = false;
     bool uploaded_ = false;
-    void* dc_ = nullptr;
-    void* rc_ = nullptr;
-    void* context_ = nullptr;
+    HDC dc_ = nullptr;
+    HGLRC rc_ = nullptr;
+    std::unique_ptr<HbDi::Context> context_;
     std::vector<int> pickHits_;
 };
 
