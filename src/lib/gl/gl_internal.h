@@ -1,7 +1,10 @@
 // What the GL device offers the library's other modules beside its exports.
 #pragma once
 
+#include <morvel/export.h>
+
 class YkDispPubVars;
+struct DecalEntry;
 
 namespace gldev {
 
@@ -41,5 +44,10 @@ private:
 // Deletes the environment's image buffer (when it has one) and empties its
 // fields.
 void imageBufferRelease(YkDispPubVars& pub);
+
+// The current texture context's echo decal, the entry a decal echo keeps
+// outside the cache until diTxtrDecalEchoEnd; null without a current
+// texture context. Exported for its tests.
+MORVEL_DISP_API DecalEntry* echoDecal();
 
 }  // namespace gldev

@@ -139,6 +139,7 @@ void diVBOInit()
     if (!TgVBODisp)
         return;
     diVBOUIInit();
+    diPointBuffersCreate();
 }
 
 void diVBOUIInit()
@@ -184,6 +185,7 @@ void diVBOClearAll()
     if (!TgVBODisp)
         return;
     diVBOClear();
+    diPointBuffersDelete();
 }
 
 void diVBOClearEcho() {}

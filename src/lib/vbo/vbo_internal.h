@@ -230,9 +230,43 @@ public:
     gldev::Made made;
 };
 
+// Point markers of many points: the positions of each group of points that
+// look alike in one buffer, drawn as instances of the marker's shape.
+class MORVEL_DISP_API PointSetVBO : public VertexBuffer {
+public:
+    struct Group {
+        std::vector<float> positions;  // x, y, z a point
+        DwireAt attributes;
+    };
+
+    PointSetVBO();
+    ~PointSetVBO() override;
+    // 1 in every case.
+    int draw() override;
+
+    void add(const _Dpoint3& point);
+    // Uploads the instanced groups behind those of earlier loads and frees
+    // their staging.
+    void load();
+
+    gldev::Made made;
+    std::vector<Group> instanced;  // marker types 0 to 7, until loaded
+    std::vector<Group> single;     // above 7, drawn through the point primitive
+    std::vector<GLuint> buffers;
+    std::vector<uint32_t> counts;
+    std::vector<DwireAt> attributes;
+};
+
 }  // namespace HbDi
 
 namespace vbo {
+
+// The marker shapes (x, y, 0 vertices) of a marker stream: points, segment
+// ends, the first polyline's points, or the unit circle of 9 vertices, by
+// the kind of its first command; nothing for any other kind.
+MORVEL_DISP_API std::vector<float> markerShape(const float* stream, size_t length);
+// Vertices of the shape buffer of marker type t; 0 without one.
+MORVEL_DISP_API uint32_t markerShapeVertices(int type);
 
 // The part-face list (module-wide, one part at a time).
 void partFacesClear();
