@@ -20,12 +20,12 @@ constexpr const char* kDocument = "demo";
 constexpr const char* kPartName = "part";
 constexpr int kPartId = 1;       // every face but the highlighted one, and the edges
 constexpr int kHiliteId = 2;     // the highlighted face
-constexpr int kHiddenStyle = 2;  // line style index of hidden lines
-// Dashes of hidden lines: a factor, then drawn and blank runs.
-constexpr char kHiddenDashes[] = "\x02\x04\x04";
+constexpr int kHiddenStyle = 7;  // "HIDDEN" of the shipped line styles (supp/DEF_STYLE)
 // Display modes of the public block.
 constexpr int kShadedMode = 1;
 constexpr int kHiddenLineMode = 4;
+// Edges of the hidden-line style stand out from the background.
+constexpr _Dcolor kLineColor{225, 230, 240};
 
 // The library calls its callbacks with no host pointer: one host draws at a time.
 Host* gHost = nullptr;
@@ -60,13 +60,22 @@ bool folderExists(const std::filesystem::path& p)
 
 }  // namespace
 
-void Host::setStyle(Style style)
+bool Host::setStyle(Style style, std::string& error)
 {
+    const bool recolour = style != style_ && uploaded_;
     style_ = style;
+    if (!started_)
+        return true;
     // The display mode decides, among other things, whether the screen
     // device sends the lights again with each view's pipe.
-    if (started_)
-        YkDispPubVars::get(nullptr).displayMode = style == Style::Shaded ? kShadedMode : kHiddenLineMode;
+    YkDispPubVars::get(nullptr).displayMode = style == Style::Shaded ? kShadedMode : kHiddenLineMode;
+    // The edges' colour follows the style, and the buffers hold it.
+    return !recolour || upload(error);
+}
+
+_Dcolor Host::edgeColor(const Edge& e) const
+{
+    return style_ == Style::HiddenLine ? kLineColor : e.record.head.color;
 }
 
 bool Host::start(int width, int height, int levelCap, std::string& error)
@@ -91,7 +100,8 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
         return false;
     }
 
-    // The host's configuration: hidden lines in a style of their own.
+    // The host's configuration (its keys count styles from 1): hidden lines
+    // dashed.
     TqConfigSet("Tq.HiddLineStyle", std::to_string(kHiddenStyle + 1).c_str());
     TgDisplayLevelConfig = levelCap;
     if (TqDispInit(0, &dc_) != 0) {
@@ -102,10 +112,6 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
     gHost = this;
     if (levelCap != 0 && TgDisplayLevel != levelCap) {
         error = "display level " + std::to_string(levelCap) + " asked, " + std::to_string(TgDisplayLevel) + " given";
-        return false;
-    }
-    if (diRegLstyleDef(kHiddenStyle, kHiddenDashes) != 0) {
-        error = "the hidden-line style was refused";
         return false;
     }
 
@@ -125,7 +131,8 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
         return false;
     }
     diSetVu(0);
-    setStyle(style_);
+    if (!setStyle(style_, error))
+        return false;
     const _Dmatrix3 frame = isometricFrame();
     diSetVuMat(&frame);
     diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawCallback)), 0, nullptr);
@@ -164,6 +171,7 @@ void Host::stop()
     rc_ = nullptr;
     dc_ = nullptr;
     highlight_ = -1;
+    style_ = Style::Shaded;
     if (gHost == this)
         gHost = nullptr;
 }
@@ -199,11 +207,14 @@ bool Host::upload(std::string& error)
         error = "the edge set was not stored";
         return false;
     }
-    for (const Edge& e : part_.edges)
-        if (diVBOBrepEdge_Add(kPartName, kPartId, &e.record.head, e.record.count, e.points.data()) != 0) {
+    for (const Edge& e : part_.edges) {
+        DwireAt at = e.record.head;
+        at.color = edgeColor(e);
+        if (diVBOBrepEdge_Add(kPartName, kPartId, &at, e.record.count, e.points.data()) != 0) {
             error = "an edge was refused";
             return false;
         }
+    }
     if (diVBOBrepEdge_LoadData(kPartName, kPartId) != 0) {
         error = "the edges were not uploaded";
         return false;
@@ -236,8 +247,11 @@ void Host::drawEdges() const
     if (uploaded_ && diVBOBrepEdge_Draw(kPartName, kPartId) != 0)
         return;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
-    for (const Edge& e : part_.edges)
-        pub.primTable.pline3(0, const_cast<_Dpline3*>(&e.record));
+    for (const Edge& e : part_.edges) {
+        _Dpline3 record = e.record;
+        record.head.color = edgeColor(e);
+        pub.primTable.pline3(0, &record);
+    }
 }
 
 int Host::drawCallback(int)
@@ -375,13 +389,11 @@ bool Host::repaint(Image& image, std::string& error)
     image.width = width;
     image.height = height;
     image.rgba.assign(size_t(width) * height * 4, 0);
-    std::vector<uint8_t> rows(image.rgba.size());
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    // GL hands the rows bottom-up.
-    const size_t stride = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        std::copy_n(rows.data() + size_t(height - 1 - y) * stride, stride, image.rgba.data() + size_t(y) * stride);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, image.rgba.data());
+    // The pbuffer's alpha means nothing to a picture: opaque everywhere.
+    for (size_t i = 3; i < image.rgba.size(); i += 4)
+        image.rgba[i] = 255;
     if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
         error = "GL error " + std::to_string(e) + " in the repaint";
         return false;

@@ -16,7 +16,7 @@
 
 namespace demo {
 
-// Pixels top row first, four bytes a pixel.
+// Pixels as GL reads them: bottom row first, four bytes a pixel.
 struct Image {
     int width = 0, height = 0;
     std::vector<uint8_t> rgba;
@@ -40,7 +40,9 @@ public:
     // Shut-down; nothing when not started.
     void stop();
 
-    void setStyle(Style style);
+    // The display mode and the edges' colour of the style; the edge buffers
+    // follow a change.
+    bool setStyle(Style style, std::string& error);
     // The face drawn highlighted, -1 for none; the part's buffers follow.
     bool setHighlight(int face, std::string& error);
 
@@ -62,6 +64,7 @@ private:
     static int pickCallback(int view, int arg, void* data);
     void drawFaces(int partId) const;
     void drawEdges() const;
+    _Dcolor edgeColor(const Edge& e) const;
     double depthAt(int face, const float world[3], const float towardEye[3]) const;
 
     const Part& part_;

@@ -1,13 +1,12 @@
 // Example host: draws a sample B-rep part through the display library,
-// headless, and writes one PNG a picture into the output folder.
+// headless, and writes one PNG a picture into the output folder through the
+// library's image save.
 //
 //   morvel_demo [--size WxH] [--out DIR]     (default 1024x768, out)
 //
 // One line a picture (its file, size and the time of its frame), then the
 // total. Exit code 1, with the reason on stderr, when a step fails.
 #include "pictures.h"
-
-#include <magick/MagickCore.h>
 
 #include <chrono>
 #include <cstdio>
@@ -74,38 +73,6 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error)
     return true;
 }
 
-// PNG through MagickCore, eight bits a channel, alpha dropped.
-bool writePng(const fs::path& file, const demo::Image& image, std::string& error)
-{
-    if (IsMagickCoreInstantiated() == MagickFalse)
-        MagickCoreGenesis(nullptr, MagickFalse);
-    ExceptionInfo* exception = AcquireExceptionInfo();
-    Image* picture = ConstituteImage(size_t(image.width), size_t(image.height), "RGBP", CharPixel,
-                                     image.rgba.data(), exception);
-    bool ok = false;
-    if (picture) {
-        picture->depth = 8;
-        ImageInfo* info = CloneImageInfo(nullptr);
-        // The format is named, and a relative path starts with "./", so no
-        // folder name can be read as a coder or a command.
-        const std::string path = file.is_absolute() ? file.string() : "./" + file.string();
-        const std::string name = "png:" + path;
-        if (name.size() < sizeof picture->filename) {
-            std::strcpy(picture->filename, name.c_str());
-            ok = WriteImage(info, picture) == MagickTrue;
-        }
-        if (!ok)
-            error = "cannot write " + file.string() +
-                    (picture->exception.reason ? std::string(": ") + picture->exception.reason : std::string());
-        DestroyImageInfo(info);
-        DestroyImage(picture);
-    } else {
-        error = "cannot make the image of " + file.string();
-    }
-    DestroyExceptionInfo(exception);
-    return ok;
-}
-
 // Whether anything differs from the colour of the top-left pixel, the
 // background: a picture of nothing is a failure, never a result.
 bool showsSomething(const demo::Image& image)
@@ -147,9 +114,11 @@ int run(const Options& o)
             return failed(std::string(p.file) + ": the picture drew no image");
         if (!showsSomething(r.image))
             return failed(std::string(p.file) + ": the picture shows nothing but the background");
-        std::string error;
-        if (!writePng(o.out / p.file, r.image, error))
-            return failed(error);
+        // The library's own image save: the format from the extension, the
+        // name only ever read as a file name.
+        const fs::path file = o.out / p.file;
+        if (diImageSave(file.c_str(), r.image.width, r.image.height, r.image.rgba.data()) != 0)
+            return failed("cannot write " + file.string());
         frames += frame;
         std::printf("%-18s %4d x %-4d  frame %7.1f ms\n", p.file, r.image.width, r.image.height, frame * 1000);
         if (!r.note.empty())
@@ -169,12 +138,9 @@ int main(int argc, char** argv)
     std::string error;
     if (!parseOptions(argc, argv, o, error))
         return failed(error);
-    const int result = run(o);
     // No PlShutdown: the EGL display stays to the end of the process, as a
     // host's window system does. Terminating the last display unloads the GL
     // driver, and what the driver keeps for the life of the process would
     // then be reported as leaked by a module nobody can name.
-    if (IsMagickCoreInstantiated() == MagickTrue)
-        MagickCoreTerminus();
-    return result;
+    return run(o);
 }

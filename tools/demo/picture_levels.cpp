@@ -14,13 +14,17 @@ int levelsPicture(PictureRun& run)
     for (int k = 0; k < 2; ++k) {
         if (!run.host.start(half, run.height, levels[k], run.error))
             return 1;
-        run.host.setStyle(Style::Shaded);
+        if (!run.host.setStyle(Style::Shaded, run.error))
+            return 1;
         if (!run.host.repaint(halves[k], run.error))
             return 1;
     }
     run.image.width = run.width;
     run.image.height = run.height;
-    run.image.rgba.assign(size_t(run.width) * run.height * 4, 0);
+    // An odd width leaves one column: it takes the background of the first half.
+    run.image.rgba.resize(size_t(run.width) * run.height * 4);
+    for (size_t i = 0; i < run.image.rgba.size(); i += 4)
+        std::copy_n(halves[0].rgba.data(), 4, run.image.rgba.data() + i);
     for (int y = 0; y < run.height; ++y)
         for (int k = 0; k < 2; ++k)
             std::copy_n(halves[k].rgba.data() + size_t(y) * half * 4, size_t(half) * 4,

@@ -23,7 +23,8 @@ int pickPicture(PictureRun& run)
     std::snprintf(line, sizeof line, "picked face %d \"%s\" at pixel (%d, %d), nearest of %zu reported", face,
                   run.part.faces[size_t(face)].name.c_str(), int(pixel[0]), int(pixel[1]), hits.size());
     run.note = line;
-    run.host.setStyle(Style::Shaded);
+    if (!run.host.setStyle(Style::Shaded, run.error))
+        return 1;
     if (!run.host.setHighlight(face, run.error))
         return 1;
     return run.host.repaint(run.image, run.error) ? 0 : 1;

@@ -5,7 +5,8 @@ namespace demo {
 
 int shadedPicture(PictureRun& run)
 {
-    run.host.setStyle(Style::Shaded);
+    if (!run.host.setStyle(Style::Shaded, run.error))
+        return 1;
     return run.host.repaint(run.image, run.error) ? 0 : 1;
 }
 

@@ -5,7 +5,8 @@ namespace demo {
 
 int wirePicture(PictureRun& run)
 {
-    run.host.setStyle(Style::HiddenLine);
+    if (!run.host.setStyle(Style::HiddenLine, run.error))
+        return 1;
     return run.host.repaint(run.image, run.error) ? 0 : 1;
 }
 
