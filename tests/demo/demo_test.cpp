@@ -194,6 +194,11 @@ TEST(DemoFailures, AMissingDataFolderOrABadSizeStopsWithAReason)
     EXPECT_NE(noData.output.find("no data folder"), std::string::npos) << noData.output;
     EXPECT_FALSE(fs::exists("nodata/part-shaded.png"));
 
+    // The repository's own data folder holds sources, not the level folders.
+    const DemoRun sources = runDemo("--out sources", "MORVEL_HOME='" MORVEL_SOURCE_DIR "/data'");
+    EXPECT_EQ(sources.status, 1);
+    EXPECT_NE(sources.output.find("no data folder"), std::string::npos) << sources.output;
+
     const DemoRun badSize = runDemo("--size 20x --out bad");
     EXPECT_EQ(badSize.status, 1);
     EXPECT_NE(badSize.output.find("--size wants WxH"), std::string::npos) << badSize.output;

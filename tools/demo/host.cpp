@@ -82,9 +82,15 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
 {
     stop();
     const std::filesystem::path home = TqAppHome();
-    if (!folderExists(home / "supp") || !folderExists(home / "shaders")) {
+    // The repository's data/ holds the shader sources, not the level
+    // folders the build writes from them.
+    bool complete = folderExists(home / "supp");
+    for (const char* level : {"GL20", "GL21", "GL32"})
+        complete = complete && folderExists(home / "shaders" / level);
+    if (!complete) {
         error = "no data folder: " + home.string() +
-                " holds no supp/ and shaders/ (build the project, or point MORVEL_HOME at a data folder)";
+                " lacks supp/ or shaders/GL20, GL21, GL32 (build the project, or point MORVEL_HOME at"
+                " <build>/data or an installed share/morvel)";
         return false;
     }
 
