@@ -12,6 +12,7 @@
 #include <morvel/disp/utilities.h>
 
 #include "kernel/kernel.h"
+#include "shaders/entity_internal.h"
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
@@ -183,7 +184,7 @@ int PartFaceVBO::draw()
     }
     const bool wholeOverride = overrideOn() && v.faceOverrideWhole && TgDspPtrs.faceOverride;
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
-        diShaderOn(kShdrFace);
+        HbDi::faceShaderOnForBuffers();
 
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
@@ -231,7 +232,7 @@ int PartFaceVBO::draw()
         if (sectionOn(v))
             v.sectCapColor = attr.frontColor;
         if (TgDspShdrActiveId == 0)
-            diShaderOn(kShdrFace);
+            HbDi::faceShaderOnForBuffers();
         if (v.drawPass == kPassFaceOpaque) {
             if (attr.twoSided || attr.transparency || v.sectCapOpacity != 100 || v.forceTwoSided)
                 diDrawSetupCullNone();
