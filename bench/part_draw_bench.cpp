@@ -14,6 +14,7 @@
 #include <morvel/disp/config.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/level.h>
+#include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/views.h>
@@ -581,13 +582,14 @@ int main(int argc, char** argv)
     gOpt.rounds = int(bench::option(argc, argv, "rounds", gOpt.rounds));
     gOpt.readback = bench::flag(argc, argv, "readback");
     gOpt.scaling = bench::option(argc, argv, "scaling", 1) != 0;
+    if (getenv("NOCLIP")) TgShdrClipEnable = 0;
     display();
     std::printf("# part_draw_bench: display level %d, %s lighting, %s\n", int(TgDisplayLevel),
                 TgVisualEnv[2] ? "pixel" : "vertex", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    packing();
-    upload();
+    if (!getenv("DRAWONLY")) { packing();
+    upload(); }
     draw();
-    manyParts();
+    if (!getenv("DRAWONLY")) manyParts();
     if (gOpt.scaling)
         scaling();
     TqDispExit();

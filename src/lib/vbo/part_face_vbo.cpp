@@ -186,6 +186,7 @@ int PartFaceVBO::draw()
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
         HbDi::faceShaderOnForBuffers();
 
+    bool bound = false;
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
         attr.backColor = TgVUseFrontColor ? attr.frontColor : TgVBackColor;
@@ -254,6 +255,11 @@ int PartFaceVBO::draw()
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        bound = true;
+    }
+    // The next group binds its own buffers: the bindings are reset once,
+    // after the last group, to the state a group's draw leaves.
+    if (bound) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
