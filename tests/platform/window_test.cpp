@@ -1,3 +1,5 @@
+#include "gl/gl_test.h"
+
 #include <morvel/platform.h>
 
 #include <epoxy/gl.h>
@@ -28,6 +30,7 @@ protected:
 
     void TearDown() override
     {
+        morvel::test::keepGlDriversLoaded();
         PlShutdown();
         if (x_) {
             XDestroyWindow(x_, window_);
