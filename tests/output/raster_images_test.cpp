@@ -2,6 +2,7 @@
 // unchanged files left alone, scaling to the texture limit only on request,
 // names that are never anything but file names, and the two small services.
 #include <morvel/core.h>
+#include <morvel/disp/globals.h>
 #include <morvel/disp/images.h>
 #include <morvel/gl.h>
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+using morvel::test::hostilePng;
 using morvel::test::quadrants;
 using morvel::test::writeImageFile;
 
@@ -166,6 +168,92 @@ TEST(RasterImages, MissingFilesAreLoggedOnceAMinuteForTheLastFourNames)
     EXPECT_EQ(logMissingImage("absent.png"), 1);  // a new name again, drops b.png
     EXPECT_EQ(logMissingImage("b.png"), 1);
     EXPECT_EQ(logMissingImage("e.png"), 0);
+}
+
+TEST(RasterImages, MissingNamesOfAnyLengthAreRateLimited)
+{
+    for (size_t length : {254u, 255u, 300u, 5000u}) {
+        const std::string name = std::string(length - 4, 'n') + ".png";
+        EXPECT_EQ(logMissingImage(name.c_str()), 1) << length;
+        EXPECT_EQ(logMissingImage(name.c_str()), 0) << length;
+    }
+    // Names that share their first 300 characters are still two names.
+    const std::string stem(300, 's');
+    EXPECT_EQ(logMissingImage((stem + "a.png").c_str()), 1);
+    EXPECT_EQ(logMissingImage((stem + "b.png").c_str()), 1);
+}
+
+// The record's width and height are the host's word; the alpha rules touch
+// only pixels the block can hold.
+TEST(RasterImages, AlphaIsLeftAloneWhereTheSizesOutgrowTheBlock)
+{
+    struct Case {
+        const char* what;
+        uint32_t width, paddedWidth;
+        int32_t height;
+        uint32_t glType;
+        bool applied;
+    } cases[] = {
+        {"sizes within the block", 4, 4, 4, GL_UNSIGNED_BYTE, true},
+        {"height beyond the block", 4, 4, 5, GL_UNSIGNED_BYTE, false},
+        {"width beyond the row", 5, 4, 4, GL_UNSIGNED_BYTE, false},
+        {"wide rows beyond the block", 8, 8, 4, GL_UNSIGNED_BYTE, false},
+        {"negative height", 4, 4, -1, GL_UNSIGNED_BYTE, false},
+        {"16-bit channels in an 8-bit block", 4, 4, 4, GL_UNSIGNED_SHORT, false},
+        {"16-bit channels that fit", 2, 2, 4, GL_UNSIGNED_SHORT, true},
+    };
+    for (const Case& c : cases) {
+        _Dimage image = record("block.bmp", false, 0.5f);
+        const int32_t bytes = 4 * 4 * 4;
+        std::vector<uint8_t> block(bytes, 255);
+        image.pixels = block.data();
+        image.capacity = bytes;
+        image.loaded = 1;
+        image.width = c.width;
+        image.paddedWidth = c.paddedWidth;
+        image.height = c.height;
+        image.glType = c.glType;
+        diImageAlpha(&image);
+        const size_t alphaHigh = c.glType == GL_UNSIGNED_BYTE ? 3 : 7;  // 16-bit little-endian
+        EXPECT_EQ(block[alphaHigh] != 255, c.applied) << c.what;
+    }
+}
+
+// Files whose header asks for a picture that one read may not cost, or
+// that the file cannot hold, are refused from the header alone (entry 203,
+// before the reader allocates anything); a legitimately well-compressed
+// file still loads.
+TEST(RasterImages, HeadersAskingTooMuchAreRefusedBeforeTheRead)
+{
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        uint8_t depth, colourType;
+        size_t padding;
+    } cases[] = {
+        {"64 MB of RGBA in a few hundred bytes", 4000, 4000, 8, 6, 0},
+        {"1.6 GB of 16-bit RGBA in a few hundred bytes", 16000, 6400, 16, 6, 0},
+        {"1-bit grey past the area, in a file that could hold it", 16384, 16384, 1, 0, 40000},
+        {"a side past the largest texture", 20000, 2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> png = hostilePng(c.width, c.height, c.depth, c.colourType, c.padding);
+        std::ofstream("hostile.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                               static_cast<std::streamsize>(png.size()));
+        morvel::test::ErrLogCapture log;
+        _Dimage image = record("hostile.png");
+        EXPECT_EQ(diImageLoad(0, &image), 1) << c.what;
+        EXPECT_TRUE(log.has(TqDispErrID(), 203)) << c.what;
+        EXPECT_EQ(image.pixels, nullptr) << c.what;
+    }
+
+    // One colour compresses about as far as deflate goes, and is read.
+    const uint8_t plain[4][4] = {{9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}};
+    ASSERT_TRUE(writeImageFile("flat.png", 1024, 1024, quadrants(1024, 1024, plain)));
+    _Dimage flat = record("flat.png");
+    EXPECT_EQ(diImageLoad(0, &flat), 0);
+    EXPECT_EQ(flat.width, 1024u);
+    TqMemFree(&flat.pixels);
 }
 
 // Names the image library would take as a command, a list or a coder are
