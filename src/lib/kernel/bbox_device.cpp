@@ -2,11 +2,14 @@
 // the projected primitives hand it grows devExtents instead of being drawn,
 // so that a draw through the host's draw callback measures the drawing in
 // device pixels. The caller empties the extents first and reads them after.
+#include <algorithm>
+
 #include <morvel/core.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/vars.h>
 
+#include "segment_test.h"
 #include "soft_devices.h"
 
 namespace kernel {
@@ -20,35 +23,34 @@ constexpr uint8_t kNotMeasured = 0x08;
 
 bool skipping() { return (gAttributeFlags & kNotMeasured) != 0; }
 
-void grow(float x, float y) {
-    const int refused = growExtents(YkDispPubVars::get(nullptr).devExtents, x, y);
-    for (int i = 0; i < refused; ++i) TqErrLogNum(TqDispErrID(), kAlertExtentTooLarge, "", 0);
-}
+// Grows the extents by points, the refusals logged one by one as they come.
+// Works on a copy, written back before each log and at the end, so that the
+// loop keeps the four values at hand.
+class Grower {
+public:
+    Grower() : ext_(YkDispPubVars::get(nullptr).devExtents) { std::copy(ext_, ext_ + 4, e_); }
+    ~Grower() { flush(); }
+    Grower(const Grower&) = delete;
+    Grower& operator=(const Grower&) = delete;
 
-void growProjected(const float* point4) {
-    const float obj[3] = {point4[0], point4[1], point4[2]};
-    float dev[2];
-    diObjToDev(obj, dev);
-    grow(dev[0], dev[1]);
-}
+    void operator()(float x, float y) {
+        const int refused = growExtents(e_, x, y);
+        if (refused == 0) return;
+        flush();
+        for (int i = 0; i < refused; ++i) TqErrLogNum(TqDispErrID(), kAlertExtentTooLarge, "", 0);
+    }
+
+private:
+    void flush() { std::copy(e_, e_ + 4, ext_); }
+
+    float* ext_;
+    float e_[4];
+};
+
+void grow(float x, float y) { Grower()(x, y); }
 
 }  // namespace
 
-int growExtents(float ext[4], float x, float y) {
-    int refused = 0;
-    const auto side = [&refused](float& edge, float value, bool larger) {
-        if (larger ? value > edge : value < edge) {
-            const double d = value;
-            if (larger ? d > kExtentLimit : d < -kExtentLimit) ++refused;
-            else edge = value;
-        }
-    };
-    side(ext[1], x, true);
-    side(ext[0], x, false);
-    side(ext[3], y, true);
-    side(ext[2], y, false);
-    return refused;
-}
 
 int bboxSetAttributes(const DwireAt* at) {
     if (at) gAttributeFlags = at->flags;
@@ -57,7 +59,8 @@ int bboxSetAttributes(const DwireAt* at) {
 
 int bboxPoints(int count, const float* xy) {
     if (skipping()) return 0;
-    for (int i = 0; i < count; ++i) grow(xy[2 * i], xy[2 * i + 1]);
+    Grower grower;
+    for (int i = 0; i < count; ++i) grower(xy[2 * i], xy[2 * i + 1]);
     return 0;
 }
 
@@ -88,8 +91,15 @@ int bboxHierPline3(double sizeLimit, int branching, const float*, const float*,
     const auto* nodes = static_cast<const DspHierNode*>(nodesArg);
     const auto* points = static_cast<const float*>(pointsArg);
     if (!nodes || !points || nodes[0].startPoint < 0) return 0;
+    const DeviceProjection project(YkDispPubVars::get(nullptr));
+    Grower grower;
+    const auto growProjected = [&](const float* point4) {
+        float dev[2];
+        project(point4, dev);
+        grower(dev[0], dev[1]);
+    };
     growProjected(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint));
-    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [points](int, int point) {
+    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [&](int, int point) {
         growProjected(points + kHierPointFloats * static_cast<size_t>(point));
         return false;
     });
