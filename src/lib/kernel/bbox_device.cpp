@@ -23,31 +23,27 @@ constexpr uint8_t kNotMeasured = 0x08;
 
 bool skipping() { return (gAttributeFlags & kNotMeasured) != 0; }
 
-// Grows the extents by points, the refusals logged one by one as they come.
-// Works on a copy, written back before each log and at the end, so that the
-// loop keeps the four values at hand.
-class Grower {
-public:
-    Grower() : ext_(YkDispPubVars::get(nullptr).devExtents) { std::copy(ext_, ext_ + 4, e_); }
-    ~Grower() { flush(); }
-    Grower(const Grower&) = delete;
-    Grower& operator=(const Grower&) = delete;
+void logRefused(int refused) {
+    for (int i = 0; i < refused; ++i) TqErrLogNum(TqDispErrID(), kAlertExtentTooLarge, "", 0);
+}
 
-    void operator()(float x, float y) {
-        const int refused = growExtents(e_, x, y);
-        if (refused == 0) return;
-        flush();
-        for (int i = 0; i < refused; ++i) TqErrLogNum(TqDispErrID(), kAlertExtentTooLarge, "", 0);
+void grow(float x, float y) { logRefused(growExtents(YkDispPubVars::get(nullptr).devExtents, x, y)); }
+
+// Grows the extents by count points, the refusals logged one by one as they
+// come. The loop works on a copy, written back before each log and at the
+// end, so that the four values stay at hand.
+void growRun(const float* xy, int count) {
+    float* ext = YkDispPubVars::get(nullptr).devExtents;
+    float e[4] = {ext[0], ext[1], ext[2], ext[3]};
+    for (int i = 0; i < count; ++i) {
+        const int refused = growExtents(e, xy[2 * i], xy[2 * i + 1]);
+        if (refused != 0) {
+            std::copy(e, e + 4, ext);
+            logRefused(refused);
+        }
     }
-
-private:
-    void flush() { std::copy(e_, e_ + 4, ext_); }
-
-    float* ext_;
-    float e_[4];
-};
-
-void grow(float x, float y) { Grower()(x, y); }
+    std::copy(e, e + 4, ext);
+}
 
 }  // namespace
 
@@ -59,8 +55,7 @@ int bboxSetAttributes(const DwireAt* at) {
 
 int bboxPoints(int count, const float* xy) {
     if (skipping()) return 0;
-    Grower grower;
-    for (int i = 0; i < count; ++i) grower(xy[2 * i], xy[2 * i + 1]);
+    growRun(xy, count);
     return 0;
 }
 
@@ -92,17 +87,18 @@ int bboxHierPline3(double sizeLimit, int branching, const float*, const float*,
     const auto* points = static_cast<const float*>(pointsArg);
     if (!nodes || !points || nodes[0].startPoint < 0) return 0;
     const DeviceProjection project(YkDispPubVars::get(nullptr));
-    Grower grower;
-    const auto growProjected = [&](const float* point4) {
-        float dev[2];
-        project(point4, dev);
-        grower(dev[0], dev[1]);
-    };
-    growProjected(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint));
-    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [&](int, int point) {
-        growProjected(points + kHierPointFloats * static_cast<size_t>(point));
+    float first[2];
+    project(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint), first);
+    grow(first[0], first[1]);
+    // A run is projected whole, then grows the extents point by point.
+    auto measure = [&](const HierLeaf* run, int count) {
+        float device[2 * 256];
+        project.run(points, kHierPointFloats, run, count, device);
+        growRun(device, count);
         return false;
-    });
+    };
+    HierLeafRuns<decltype(measure)> leaves(measure);
+    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, leaves);
     return 0;
 }
 

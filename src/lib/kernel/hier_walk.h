@@ -5,6 +5,8 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include <morvel/disp/screen.h>
@@ -63,6 +65,45 @@ private:
     Mark* last_ = nullptr;
 };
 
+// One leaf as the walk meets it.
+struct HierLeaf {
+    int32_t node, point;
+};
+
+// A leaf callable that collects the leaves and hands them on in runs, so
+// that a device can project and judge a run in one tight loop:
+// process(run, count) answers true to stop, and the walk then stops as if
+// the leaf that decided had answered true. The walk flushes the run before
+// it reports a fault and at its end, so that what the device does and what
+// the walk logs keep their order, and nothing is reported past a stop.
+template <class Process>
+class HierLeafRuns {
+public:
+    explicit HierLeafRuns(Process& process) : process_(process) {}
+    bool operator()(int node, int point)
+    {
+        run_[count_++] = {node, point};
+        return count_ == kRun ? flush() : false;
+    }
+    bool flush()
+    {
+        const int n = count_;
+        count_ = 0;
+        return n > 0 && process_(run_, n);
+    }
+
+private:
+    static constexpr int kRun = 256;
+    Process& process_;
+    HierLeaf run_[kRun];
+    int count_ = 0;
+};
+
+template <class T, class = void>
+struct HasFlush : std::false_type {};
+template <class T>
+struct HasFlush<T, std::void_t<decltype(std::declval<T&>().flush())>> : std::true_type {};
+
 template <class Leaf>
 struct HierWalk {
     const DspHierNode* nodes;
@@ -81,14 +122,28 @@ struct HierWalk {
         return result.stopped;
     }
 
+    // Hands on the leaves a run holds; true when they stop the walk.
+    bool flushLeaves()
+    {
+        if constexpr (HasFlush<std::remove_reference_t<Leaf>>::value) {
+            if (leaf.flush())
+                return result.stopped = true;
+        }
+        return false;
+    }
+
     bool nestingFault()
     {
+        if (flushLeaves())
+            return true;
         logHierNestedTooDeep();
         return fault();
     }
 
     bool badIndex()
     {
+        if (flushLeaves())
+            return true;
         result.badIndex = true;
         return fault();
     }
@@ -152,7 +207,8 @@ template <class Leaf>
 HierWalkResult hierWalk(const DspHierNode* nodes, int branching, double sizeLimit, HierFault onFault, Leaf&& leaf)
 {
     HierWalk<Leaf> w{nodes, branching, sizeLimit, onFault, leaf, {}, {}};
-    w.node(0, 1);
+    if (!w.node(0, 1))
+        w.flushLeaves();
     return w.result;
 }
 

@@ -233,9 +233,8 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
         float prev[2];
         project(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint), prev);
         int state = -1;
-        const bool stopped = hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [&](int index, int point) {
-            float p[2];
-            project(points + kHierPointFloats * static_cast<size_t>(point), p);
+        // True when segment (prev, p) of leaf `index` decides the pick.
+        const auto decides = [&](int index, const float p[2]) {
             const int t = testLine(prev, p);
             if (mode == DI_PICK_TOUCH || mode == DI_PICK_NOT_INSIDE) {
                 if (mode == DI_PICK_TOUCH ? t != DI_TEST_APART : t != DI_TEST_INSIDE) {
@@ -256,7 +255,17 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
             prev[0] = p[0];
             prev[1] = p[1];
             return false;
-        }).stopped;
+        };
+        // A run is projected whole, then judged segment by segment.
+        auto judge = [&](const HierLeaf* run, int count) {
+            float device[2 * 256];
+            project.run(points, kHierPointFloats, run, count, device);
+            for (int i = 0; i < count; ++i)
+                if (decides(run[i].node, device + 2 * i)) return true;
+            return false;
+        };
+        HierLeafRuns<decltype(judge)> leaves(judge);
+        const bool stopped = hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, leaves).stopped;
         if (!stopped) {
             if ((mode == DI_PICK_INSIDE && state == DI_TEST_INSIDE) ||
                 (mode == DI_PICK_OUTSIDE && state == DI_TEST_APART))

@@ -76,6 +76,23 @@ public:
     }
     void operator()(const float object[3], float device[2]) const
     {
+        project(object, device);
+    }
+
+    // The points leaves[i].point (stride floats each) into count device
+    // points, as count calls of the operator would, with the values kept at
+    // hand in a copy.
+    template <class Leaf>
+    void run(const float* points, size_t stride, const Leaf* leaves, int count, float* device) const
+    {
+        const DeviceProjection local = *this;
+        for (int i = 0; i < count; ++i)
+            local.project(points + stride * size_t(leaves[i].point), device + 2 * i);
+    }
+
+private:
+    void project(const float object[3], float device[2]) const
+    {
         const double o[3] = {object[0], object[1], object[2]};
         double x = m_[0][0] * o[0] + m_[0][1] * o[1] + m_[0][2] * o[2] + m_[0][3];
         double y = m_[1][0] * o[0] + m_[1][1] * o[1] + m_[1][2] * o[2] + m_[1][3];
@@ -89,6 +106,7 @@ public:
         device[1] = float(centreY_ - yScale_ * y);
     }
 
+public:
     static constexpr double kMinEyeDistance = 1e-12;
 
 private:
