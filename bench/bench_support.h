@@ -32,6 +32,21 @@ inline long option(int argc, char** argv, const char* name, long fallback)
     return fallback;
 }
 
+inline const char* text(int argc, char** argv, const char* name, const char* fallback)
+{
+    const size_t n = std::strlen(name);
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--", 2) != 0 || std::strncmp(argv[i] + 2, name, n) != 0)
+            continue;
+        const char* rest = argv[i] + 2 + n;
+        if (*rest == '=')
+            return rest + 1;
+        if (*rest == '\0' && i + 1 < argc)
+            return argv[i + 1];
+    }
+    return fallback;
+}
+
 inline bool flag(int argc, char** argv, const char* name)
 {
     for (int i = 1; i < argc; ++i)

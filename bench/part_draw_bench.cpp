@@ -7,14 +7,13 @@
 //
 //   part_draw_bench [--triangles N] [--face T] [--parts P] [--part-triangles T]
 //                   [--width W] [--height H] [--rounds R] [--readback]
-//                   [--scaling 0|1]
+//                   [--scaling 0|1] [--only packing|upload|draw|parts|scaling]
 #include <morvel/disp.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/presets.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/level.h>
-#include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/views.h>
@@ -42,6 +41,9 @@ struct Options {
     int rounds = 7;
     bool readback = false;
     bool scaling = true;
+    const char* only = "";    // one figure: packing, upload, draw, parts, scaling
+    const char* memory = "";  // child run: "library" or "plain" upload memory
+    const char* self = "";
 };
 Options gOpt;
 
@@ -49,18 +51,18 @@ Options gOpt;
 
 // A wavy sheet cut into faces of about `face` triangles, each one strip, with
 // its own vertices (faces share no vertex, as B-rep faces do not). The sheet
-// lies in x, y within +-half, offset by (dx, dy).
+// lies in x, y within +-half, offset by (dx, dy). The records' arrays lie
+// one after another in three pools, as a tessellator writing into one
+// buffer leaves them, so that the face size alone differs between meshes.
 struct Mesh {
-    std::vector<std::vector<float>> positions, normals;
-    std::vector<std::vector<int32_t>> runs;
+    std::vector<float> positions, normals;
+    std::vector<int32_t> runs;
     std::vector<_DfaceMesh> faces;
     size_t triangles = 0;
 
     double hostMb() const
     {
-        size_t bytes = 0;
-        for (size_t i = 0; i < faces.size(); ++i)
-            bytes += 4 * (positions[i].size() + normals[i].size() + runs[i].size());
+        const size_t bytes = 4 * (positions.size() + normals.size() + runs.size()) + faces.size() * sizeof(_DfaceMesh);
         return double(bytes) / (1024.0 * 1024.0);
     }
 };
@@ -74,10 +76,16 @@ std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 1
     const long facesAcross = std::max(1L, long(std::lround(std::sqrt(double(quads)) / faceQuads)));
     const long columns = facesAcross * faceQuads;
     const long rows = std::max(1L, quads / columns);
+    const size_t faces = size_t(rows * facesAcross), perFace = size_t(2 * (faceQuads + 1));
+    m->positions.reserve(3 * faces * perFace);
+    m->normals.reserve(3 * faces * perFace);
+    m->runs.reserve(faces * (perFace + 1));
+    std::vector<size_t> firstVertex, firstRun;
     for (long r = 0; r < rows; ++r)
         for (long f = 0; f < facesAcross; ++f) {
-            std::vector<float> p, n;
-            std::vector<int32_t> run{2 * (faceQuads + 1)};
+            firstVertex.push_back(m->positions.size() / 3);
+            firstRun.push_back(m->runs.size());
+            m->runs.push_back(int32_t(perFace));
             for (int c = 0; c <= faceQuads; ++c)
                 for (int k = 0; k < 2; ++k) {
                     const float u = float(f * faceQuads + c) / float(columns);
@@ -88,16 +96,13 @@ std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 1
                     const float nx = -0.5f * std::cos(x * s) * std::cos(y * s);
                     const float ny = 0.5f * std::sin(x * s) * std::sin(y * s);
                     const float len = std::sqrt(nx * nx + ny * ny + 1);
-                    p.insert(p.end(), {x, y, z});
-                    n.insert(n.end(), {nx / len, ny / len, 1 / len});
-                    run.push_back(int32_t(2 * c + k));
+                    m->positions.insert(m->positions.end(), {x, y, z});
+                    m->normals.insert(m->normals.end(), {nx / len, ny / len, 1 / len});
+                    m->runs.push_back(int32_t(2 * c + k));
                 }
-            m->positions.push_back(std::move(p));
-            m->normals.push_back(std::move(n));
-            m->runs.push_back(std::move(run));
             m->triangles += size_t(2 * faceQuads);
         }
-    for (size_t i = 0; i < m->positions.size(); ++i) {
+    for (size_t i = 0; i < faces; ++i) {
         _DfaceMesh f{};
         f.attributes.frontColor = {70, 130, 200};
         f.attributes.backColor = {200, 130, 70};
@@ -109,10 +114,10 @@ std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 1
         f.attributes.host12 = 15;
         f.precision = 1;
         f.count = 1;
-        f.vertexCount = int32_t(m->positions[i].size() / 3);
-        f.indices = m->runs[i].data();
-        f.positions = m->positions[i].data();
-        f.normals = m->normals[i].data();
+        f.vertexCount = int32_t(perFace);
+        f.indices = m->runs.data() + firstRun[i];
+        f.positions = m->positions.data() + 3 * firstVertex[i];
+        f.normals = m->normals.data() + 3 * firstVertex[i];
         m->faces.push_back(f);
     }
     return m;
@@ -290,15 +295,15 @@ struct PlainBuffers {
 // Packs the host's records into one interleaved buffer (position, normal,
 // two spare floats, as the library packs) and one index buffer, and uploads
 // them: what a hand-written host program does with the same records.
-PlainBuffers plainUpload(const Mesh& m)
+void plainPack(const Mesh& m, std::vector<float>& packed, std::vector<uint32_t>& index)
 {
     size_t vertices = 0, triangles = 0;
     for (const _DfaceMesh& f : m.faces) {
         vertices += size_t(f.vertexCount);
         triangles += size_t(std::max(0, std::abs(f.indices[0]) - 2));
     }
-    std::vector<float> packed(8 * vertices);
-    std::vector<uint32_t> index(3 * triangles);
+    packed.resize(8 * vertices);
+    index.resize(3 * triangles);
     float* out = packed.data();
     uint32_t* tri = index.data();
     uint32_t base = 0;
@@ -324,6 +329,13 @@ PlainBuffers plainUpload(const Mesh& m)
         }
         base += uint32_t(f.vertexCount);
     }
+}
+
+PlainBuffers plainUpload(const Mesh& m)
+{
+    std::vector<float> packed;
+    std::vector<uint32_t> index;
+    plainPack(m, packed, index);
     PlainBuffers b;
     b.indices = GLsizei(index.size());
     glGenBuffers(1, &b.vbo);
@@ -381,13 +393,74 @@ double coverage()
     return double(covered) / double(gOpt.width * gOpt.height);
 }
 
+// ---- Memory, each road in a process of its own ----------------------------------
+
+struct MemoryFigures {
+    double host = 0, before = 0, peak = 0, settled = 0;
+    bool valid = false;
+};
+
+// Child run: builds the records, then one upload by the road asked for, and
+// prints the resident sizes: with the records only, the peak during the
+// upload, and after it.
+void memoryChild(const char* road)
+{
+    auto m = makeMesh(gOpt.triangles, gOpt.face);
+    {
+        // The programs that the first draw builds are not the upload's.
+        auto small = makeMesh(1000, 100);
+        addFaces(*small);
+        diVBOBrepFace_Create("memory", 2);
+        diVBOBrep_Delete("memory", 2);
+        PlainBuffers warm = plainUpload(*small);
+        plainFrame(display().lit, {warm});
+        plainDelete(warm);
+        glFinish();
+    }
+    const double before = bench::residentMb();
+    bench::resetPeak();
+    PlainBuffers plain;
+    if (std::strcmp(road, "library") == 0) {
+        addFaces(*m);
+        diVBOBrepFace_Create("memory", 1);
+    } else {
+        // The create draws the part once; so does the plain road.
+        plain = plainUpload(*m);
+        plainFrame(display().lit, {plain});
+    }
+    glFinish();
+    std::printf("memory %.2f %.2f %.2f %.2f\n", m->hostMb(), before, bench::peakMb(), bench::residentMb());
+}
+
+MemoryFigures memoryOf(const char* road, long triangles)
+{
+    MemoryFigures f;
+    char command[1024];
+    std::snprintf(command, sizeof command, "'%s' --memory %s --triangles %ld --face %d --width %d --height %d",
+                  gOpt.self, road, triangles, gOpt.face, gOpt.width, gOpt.height);
+    if (FILE* p = popen(command, "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p))
+            if (std::sscanf(line, "memory %lf %lf %lf %lf", &f.host, &f.before, &f.peak, &f.settled) == 4)
+                f.valid = true;
+        pclose(p);
+    }
+    return f;
+}
+
 // ---- The figures ----------------------------------------------------------------
+
+// The packing alone, without the upload: the plain road packs the same
+// records into its arrays and uploads nothing.
+void plainPack(const Mesh& m, std::vector<float>& packed, std::vector<uint32_t>& index);
 
 void packing()
 {
-    std::printf("\n## Packing (diVBOBrepFace_Add of %d triangles)\n\n", gOpt.triangles);
-    std::printf("| face size | faces | time ms | ns / triangle | vs 2000 |\n|---|---|---|---|---|\n");
-    const int sizes[3] = {20, 200, 2000};
+    std::printf("\n## Packing (diVBOBrepFace_Add of %d triangles; plain: the same records packed by hand)\n\n",
+                gOpt.triangles);
+    std::printf("| face size | faces | library ms | ns / triangle | vs faces of 2000 | plain ms | plain ns / triangle "
+                "| plain vs 2000 |\n|---|---|---|---|---|---|---|---|\n");
+    const int sizes[3] = {2000, 200, 20};
     std::vector<std::unique_ptr<Mesh>> meshes;
     std::vector<std::function<double()>> runs;
     for (int s : sizes) {
@@ -400,14 +473,20 @@ void packing()
             diVBOBrepFace_Clear();
             return t;
         });
+        runs.push_back([m] {
+            std::vector<float> packed;
+            std::vector<uint32_t> index;
+            const double t0 = bench::nowMs();
+            plainPack(*m, packed, index);
+            return bench::nowMs() - t0;
+        });
     }
     const auto t = bench::alternate(gOpt.rounds, runs);
-    const double per2000 = t[2] * 1e6 / double(meshes[2]->triangles);
-    for (int i = 0; i < 3; ++i) {
-        const double per = t[i] * 1e6 / double(meshes[i]->triangles);
-        std::printf("| %d | %zu | %.1f | %.1f | %.2f |\n", sizes[i], meshes[i]->faces.size(), t[i], per,
-                    bench::ratio(per, per2000));
-    }
+    const auto per = [&](int i, int road) { return t[size_t(2 * i + road)] * 1e6 / double(meshes[size_t(i)]->triangles); };
+    for (int i = 0; i < 3; ++i)
+        std::printf("| %d | %zu | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", sizes[i], meshes[size_t(i)]->faces.size(),
+                    t[size_t(2 * i)], per(i, 0), bench::ratio(per(i, 0), per(0, 0)), t[size_t(2 * i + 1)], per(i, 1),
+                    bench::ratio(per(i, 1), per(0, 1)));
 }
 
 struct UploadFigures {
@@ -455,25 +534,23 @@ void upload()
     std::printf("\n## Upload (%zu triangles in faces of %d; host records %.1f MB)\n\n", m->triangles, gOpt.face,
                 m->hostMb());
     const UploadFigures u = uploadTimes(*m, gOpt.rounds);
-    // Memory of one library upload on its own.
-    diShdrOff();
-    const double before = bench::residentMb();
-    bench::resetPeak();
-    addFaces(*m);
-    diVBOBrepFace_Create("upload", 1);
-    glFinish();
-    const double peak = bench::peakMb(), settled = bench::residentMb();
-    diVBOBrep_Delete("upload", 1);
     std::printf("| road | ms | ÷ plain |\n|---|---|---|\n");
     std::printf("| add + create | %.1f | %.2f |\n", u.library, bench::ratio(u.library, u.plain));
     std::printf("| its one draw | %.1f | |\n", u.draw);
     std::printf("| add + create less the draw | %.1f | %.2f |\n", u.library - u.draw,
                 bench::ratio(u.library - u.draw, u.plain));
     std::printf("| plain pack + upload | %.1f | 1.00 |\n", u.plain);
-    std::printf("\nResident before %.1f MB, peak %.1f MB (+%.1f), settled %.1f MB (+%.1f); "
-                "one staging copy is %.1f MB.\n",
-                before, peak, peak - before, settled, settled - before, double(m->triangles) / 2 * 32 / 1048576 +
-                                                                          double(m->triangles) * 12 / 1048576);
+    std::printf("\n| memory, MB | host records | resident with the records | peak in the upload | settled |\n"
+                "|---|---|---|---|---|\n");
+    for (const char* road : {"library", "plain"}) {
+        const MemoryFigures f = memoryOf(road, gOpt.triangles);
+        if (f.valid)
+            std::printf("| %s | %.1f | %.1f | %.1f (+%.1f) | %.1f (+%.1f) |\n", road, f.host, f.before, f.peak,
+                        f.peak - f.before, f.settled, f.settled - f.before);
+    }
+    std::printf("\nOne packed staging copy of these records is %.1f MB (32 bytes a vertex, 12 a triangle); "
+                "on this renderer the buffer objects themselves live in the process as well.\n",
+                double(m->triangles + 2 * m->faces.size()) * 32 / 1048576 + double(m->triangles) * 12 / 1048576);
 }
 
 struct DrawFigures {
@@ -551,21 +628,22 @@ void manyParts()
 
 void scaling()
 {
-    std::printf("\n## Scaling (faces of %d triangles, %d x %d frame)\n\n", gOpt.face, gOpt.width, gOpt.height);
-    std::printf("| triangles | upload ms | plain upload ms | ÷ | draw ms | plain lit ms | ÷ | peak MB | "
-                "settled MB |\n|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n## Scaling (faces of %d triangles, %d x %d frame; memory from one upload in a process of its "
+                "own)\n\n", gOpt.face, gOpt.width, gOpt.height);
+    std::printf("| triangles | upload ms | its draw ms | plain upload ms | ÷ (less the draw) | draw ms | plain lit ms | "
+                "÷ | ns / triangle drawn | peak MB | plain peak MB | settled MB | plain settled MB |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (long n : {10000L, 100000L, 1000000L, 4000000L}) {
-        diShdrOff();
-        bench::resetPeak();
         auto m = makeMesh(n, gOpt.face);
         const int rounds = std::max(3, gOpt.rounds / 2);
         const UploadFigures u = uploadTimes(*m, rounds);
         const DrawFigures f = drawTimes(*m, rounds);
-        const double peak = bench::peakMb();
         m.reset();
-        std::printf("| %zu | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.0f | %.0f |\n", size_t(n), u.library,
-                    u.plain, bench::ratio(u.library, u.plain), f.library, f.lit, bench::ratio(f.library, f.lit),
-                    peak, bench::residentMb());
+        const MemoryFigures lib = memoryOf("library", n), plain = memoryOf("plain", n);
+        std::printf("| %ld | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.0f | %.0f |\n", n,
+                    u.library, u.draw, u.plain, bench::ratio(u.library - u.draw, u.plain), f.library, f.lit,
+                    bench::ratio(f.library, f.lit), f.library * 1e6 / double(n), lib.peak, plain.peak, lib.settled,
+                    plain.settled);
     }
 }
 
@@ -582,15 +660,27 @@ int main(int argc, char** argv)
     gOpt.rounds = int(bench::option(argc, argv, "rounds", gOpt.rounds));
     gOpt.readback = bench::flag(argc, argv, "readback");
     gOpt.scaling = bench::option(argc, argv, "scaling", 1) != 0;
-    if (getenv("NOCLIP")) TgShdrClipEnable = 0;
+    gOpt.only = bench::text(argc, argv, "only", "");
+    gOpt.memory = bench::text(argc, argv, "memory", "");
+    gOpt.self = argc > 0 ? argv[0] : "";
     display();
     std::printf("# part_draw_bench: display level %d, %s lighting, %s\n", int(TgDisplayLevel),
                 TgVisualEnv[2] ? "pixel" : "vertex", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
-    if (!getenv("DRAWONLY")) { packing();
-    upload(); }
-    draw();
-    if (!getenv("DRAWONLY")) manyParts();
-    if (gOpt.scaling)
+    if (gOpt.memory[0]) {
+        memoryChild(gOpt.memory);
+        TqDispExit();
+        return 0;
+    }
+    const auto wanted = [](const char* figure) { return gOpt.only[0] == 0 || std::strcmp(gOpt.only, figure) == 0; };
+    if (wanted("packing"))
+        packing();
+    if (wanted("upload"))
+        upload();
+    if (wanted("draw"))
+        draw();
+    if (wanted("parts"))
+        manyParts();
+    if (gOpt.scaling && wanted("scaling"))
         scaling();
     TqDispExit();
     return 0;

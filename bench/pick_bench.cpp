@@ -187,7 +187,7 @@ void run(int rounds) {
     transformAll(d.object, d.device);
     DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
     const DspView start = *YkDispPubVars::get(nullptr).curView;
-    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawTheDrawing), 0, nullptr);
+    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawTheDrawing)), 0, nullptr);
 
     const auto times = bench::alternate(rounds, {
         timed([&] { pickSetUp(); gSink = plainProjectAndTest(d.object); }),

@@ -18,6 +18,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 int32_t TgVUseFrontColor = 0;
 _Dcolor TgVBackColor = {0, 0, 0};
 
@@ -76,6 +80,16 @@ bool sectionOn(const YkDispPubVars& v)
 {
     const DynSectionState* s = v.dynSection.state();
     return s && s->enabled;
+}
+
+// The collection of a large part is freed once its buffers hold it; the
+// allocator would keep much of it for later, and the host sees that as the
+// part's cost. Hand it back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -319,6 +333,10 @@ int diVBOBrepFace_Create(const char* name, int id)
         if (partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
+        // The buffers hold the collection now: it goes before the first draw,
+        // so that the draw's own memory does not come on top of it.
+        vbo::partFacesClear();
+        returnFreedMemory();
         buffer->draw();
         HbDi::VertexBuffer* stored = buffer;
         buffer = nullptr;
@@ -326,7 +344,6 @@ int diVBOBrepFace_Create(const char* name, int id)
             delete stored;
             result = 1;
         }
-        vbo::partFacesClear();
     } catch (...) {
         delete buffer;
     }
