@@ -148,6 +148,37 @@ int plainProjectAndTest(const std::vector<float>& object) {
     return 0;
 }
 
+// The same loop over a tree: what a host's own walk of the hierarchical
+// record does, without any guard against cycles or repeated nodes.
+struct PlainTreeTest {
+    const Node* nodes;
+    int branching;
+    const float* points;
+    const float* area;
+    Projector project;
+    double px = 0, py = 0;
+    int walk(int index) {
+        const Node& n = nodes[index];
+        if (n.firstChild != 0xFFFFFFFFu && !(n.size < 0.0f)) {
+            for (int c = 0; c < branching; ++c)
+                if (int hit = walk(int(n.firstChild) + c)) return hit;
+            return 0;
+        }
+        double x, y;
+        project(points + 4 * size_t(n.point), x, y);
+        const bool touches = segmentTouches(px, py, x, y, area);
+        px = x;
+        py = y;
+        return touches ? index : 0;
+    }
+};
+
+int plainWalkProjectAndTest(const Drawing& d) {
+    PlainTreeTest t{d.tree.data(), kSegments, d.object.data(), YkDispPubVars::get(nullptr).pickArea, {}};
+    t.project(&d.object[4 * size_t(d.tree[0].refPoint)], t.px, t.py);
+    return t.walk(0);
+}
+
 void plainProjectAndBox(const std::vector<float>& object, float box[4]) {
     const Projector project;
     const size_t n = object.size() / 4;
@@ -196,6 +227,7 @@ void run(int rounds) {
             pickSetUp();
             gSink = t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data());
         }),
+        timed([&] { pickSetUp(); gSink = plainWalkProjectAndTest(d); }),
         timed([&] {
             selectDevice(DISP_DEV_BBOX);
             float box[4] = {1e30f, -1e30f, 1e30f, -1e30f};
@@ -220,16 +252,22 @@ void run(int rounds) {
     });
     selectDevice(DISP_DEV_SCREEN);
     *YkDispPubVars::get(nullptr).curView = start;
-    const double pick = times[0], box = times[3];
+    const double pick = times[0], walk = times[3], box = times[4];
     std::printf("\n## Picking and measuring %d segments (median of %d alternating rounds)\n\n", kSegments, rounds);
     std::printf("| road | ms | ÷ its baseline |\n|---|---|---|\n");
     std::printf("| plain project-and-test loop | %.2f | 1.00 |\n", pick);
     std::printf("| pick device, polyline (device points) | %.2f | %.2f |\n", times[1], bench::ratio(times[1], pick));
     std::printf("| pick device, hierarchical polyline | %.2f | %.2f |\n", times[2], bench::ratio(times[2], pick));
-    std::printf("| plain project-and-box loop | %.2f | 1.00 |\n", box);
-    std::printf("| box device, polyline (device points) | %.2f | %.2f |\n", times[4], bench::ratio(times[4], box));
-    std::printf("| box device, hierarchical polyline | %.2f | %.2f |\n", times[5], bench::ratio(times[5], box));
-    std::printf("| zoom to everything (hierarchical) | %.2f | %.2f |\n", times[6], bench::ratio(times[6], box));
+    std::printf("| plain walk of the tree, project and test | %.2f | %.2f |\n", walk, bench::ratio(walk, pick));
+    std::printf("| plain project-and-box loop | %.2f | 1.00 (%.2f of project-and-test) |\n", box,
+                bench::ratio(box, pick));
+    std::printf("| box device, polyline (device points) | %.2f | %.2f (%.2f) |\n", times[5], bench::ratio(times[5], box),
+                bench::ratio(times[5], pick));
+    std::printf("| box device, hierarchical polyline | %.2f | %.2f (%.2f) |\n", times[6], bench::ratio(times[6], box),
+                bench::ratio(times[6], pick));
+    std::printf("| zoom to everything (hierarchical) | %.2f | %.2f (%.2f) |\n", times[7], bench::ratio(times[7], box),
+                bench::ratio(times[7], pick));
+    std::printf("\nPick device, hierarchical ÷ the plain walk of the same tree: %.2f\n", bench::ratio(times[2], walk));
     std::printf("\nPeak resident memory of the run: %.1f MB\n", bench::peakMb());
 }
 
