@@ -235,6 +235,7 @@ TEST_F(Zoom, ViewSettersRefuseValuesThatAreNoNumbers) {
     EXPECT_EQ(diSetVuArea(nullptr, nullptr), 1);
     EXPECT_EQ(diSetVuArea(&view(), nullptr), 1);
     EXPECT_EQ(diCalcVuExt(nullptr, nanRect), 1);
+    EXPECT_EQ(diSetVuRegion(0, nullptr), 1);
     // An infinite extent is clamped, as any other too large one.
     EXPECT_EQ(diSetVuExt(inf), 0);
     EXPECT_EQ(view().extent, 1e6f);

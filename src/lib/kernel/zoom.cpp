@@ -163,7 +163,7 @@ int diSetVuAreaById(int index, const float rect[4]) {
 
 int diSetVuRegion(int index, const float worldRect[4]) {
     YkDispPubVars& v = pub();
-    if (!v.dspWin || !viewIndexOk(index)) return 1;
+    if (!v.dspWin || !worldRect || !viewIndexOk(index)) return 1;
     DspView& view = v.dspWin->views[index];
     float p0[3] = {worldRect[0], worldRect[2], 0}, p1[3] = {worldRect[1], worldRect[3], 0};
     diWldToLoc(&view.frame, p0);

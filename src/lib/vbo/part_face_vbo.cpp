@@ -119,7 +119,7 @@ PartFaceTxtrVBO::PartFaceTxtrVBO(int, const std::vector<int>& comps, const std::
             vbo::upload(GL_ARRAY_BUFFER, buffers[i], coords[i].size() * sizeof(float), coords[i].data());
 }
 
-PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(buffers); }
+PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(made, buffers); }
 
 void PartFaceTxtrVBO::bind(int group)
 {
@@ -171,8 +171,8 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
 PartFaceVBO::~PartFaceVBO()
 {
     delete texture;
-    vbo::deleteBuffers(vertexBuffers);
-    vbo::deleteBuffers(indexBuffers);
+    vbo::deleteBuffers(made, vertexBuffers);
+    vbo::deleteBuffers(made, indexBuffers);
 }
 
 int PartFaceVBO::draw()
@@ -286,10 +286,16 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
                       const _DfaceMesh* face)
 {
     try {
-        if (!face || face->vertexCount < 3)
+        if (vbo::entryRefused())
+            return 1;
+        if (!face)
             return 0;
+        // A record that is wrong is refused before a small one is dropped:
+        // a negative vertex count is not "fewer than three".
         if (!vbo::faceMeshValid(*face, vbo::MeshForm::Runs))
             return 1;
+        if (face->vertexCount < 3)
+            return 0;
         PartFaceList& list = partFaces();
         if (list.groups.empty()) {
             diDispLimitsInit(&list.box);
@@ -330,7 +336,7 @@ int diVBOBrepFace_Create(const char* name, int id)
     int result = 0;
     HbDi::PartFaceVBO* buffer = nullptr;
     try {
-        if (partFaces().groups.empty())
+        if (vbo::entryRefused() || partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
         // The buffers hold the collection now: it goes before the first draw,
@@ -352,7 +358,7 @@ int diVBOBrepFace_Create(const char* name, int id)
 
 int diVBOBrepFace_Draw(const char* name, int id)
 {
-    if (vbo::drawSkipped())
+    if (vbo::entryRefused() || vbo::drawSkipped())
         return 0;
     HbDi::VertexBuffer* buffer = HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
     return buffer ? buffer->draw() : 0;
@@ -361,6 +367,8 @@ int diVBOBrepFace_Draw(const char* name, int id)
 void diVBOBrepFace_Delete(const char* name, int id)
 {
     vbo::partFacesClear();
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
 }
 
