@@ -92,7 +92,7 @@ int bboxHierPline3(double sizeLimit, int branching, const float*, const float*,
     grow(first[0], first[1]);
     // A run is projected whole, then grows the extents point by point.
     auto measure = [&](const HierLeaf* run, int count) {
-        float device[2 * 256];
+        float device[2 * kHierRunLeaves];
         project.run(points, kHierPointFloats, run, count, device);
         growRun(device, count);
         return false;

@@ -65,6 +65,9 @@ private:
     Mark* last_ = nullptr;
 };
 
+// Leaves in one run of HierLeafRuns.
+constexpr int kHierRunLeaves = 256;
+
 // One leaf as the walk meets it.
 struct HierLeaf {
     int32_t node, point;
@@ -83,7 +86,7 @@ public:
     bool operator()(int node, int point)
     {
         run_[count_++] = {node, point};
-        return count_ == kRun ? flush() : false;
+        return count_ == kHierRunLeaves ? flush() : false;
     }
     bool flush()
     {
@@ -93,9 +96,8 @@ public:
     }
 
 private:
-    static constexpr int kRun = 256;
     Process& process_;
-    HierLeaf run_[kRun];
+    HierLeaf run_[kHierRunLeaves];
     int count_ = 0;
 };
 

@@ -258,7 +258,7 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
         };
         // A run is projected whole, then judged segment by segment.
         auto judge = [&](const HierLeaf* run, int count) {
-            float device[2 * 256];
+            float device[2 * kHierRunLeaves];
             project.run(points, kHierPointFloats, run, count, device);
             for (int i = 0; i < count; ++i)
                 if (decides(run[i].node, device + 2 * i)) return true;

@@ -200,7 +200,8 @@ constexpr const char* kUnclippedSuffix = "#unclipped";
 // draws the same picture. Every other switch-on applies the general one.
 MORVEL_DISP_API void faceShaderOnForBuffers();
 // True for that program; the setters that may turn clipping on while it is
-// in use switch the face shader on again first (faceProgramForClipping).
+// in use (diShdrSetClipPlanes, the clip uniforms of diShdrSetUniform)
+// switch the face shader on again first.
 MORVEL_DISP_API bool isUnclippedProgram(const GLSLProgram* program);
 
 // Queues the clip group on a shader object (nothing below display level 20).
