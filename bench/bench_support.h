@@ -17,21 +17,6 @@
 namespace bench {
 
 // "--name value" or "--name=value" of the command line, else the default.
-inline long option(int argc, char** argv, const char* name, long fallback)
-{
-    const size_t n = std::strlen(name);
-    for (int i = 1; i < argc; ++i) {
-        if (std::strncmp(argv[i], "--", 2) != 0 || std::strncmp(argv[i] + 2, name, n) != 0)
-            continue;
-        const char* rest = argv[i] + 2 + n;
-        if (*rest == '=')
-            return std::strtol(rest + 1, nullptr, 10);
-        if (*rest == '\0' && i + 1 < argc)
-            return std::strtol(argv[i + 1], nullptr, 10);
-    }
-    return fallback;
-}
-
 inline const char* text(int argc, char** argv, const char* name, const char* fallback)
 {
     const size_t n = std::strlen(name);
@@ -45,6 +30,12 @@ inline const char* text(int argc, char** argv, const char* name, const char* fal
             return argv[i + 1];
     }
     return fallback;
+}
+
+inline long option(int argc, char** argv, const char* name, long fallback)
+{
+    const char* value = text(argc, argv, name, nullptr);
+    return value ? std::strtol(value, nullptr, 10) : fallback;
 }
 
 inline bool flag(int argc, char** argv, const char* name)
