@@ -286,7 +286,10 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
                       const _DfaceMesh* face)
 {
     try {
-        if (vbo::entryRefused())
+        // Adding only collects the host's records. The context is asked at the
+        // first face of a collection, and again by the create, not at every
+        // face: each EGL query is a system call in the GL dispatch.
+        if (!gldev::running() || (partFaces().groups.empty() && vbo::entryRefused()))
             return 1;
         if (!face)
             return 0;
