@@ -172,6 +172,10 @@ void clipGroup(const YkDispPubVars& v, Send&& send)
     }
 }
 
+// Queues the face material of the environment: colours scaled by their
+// percentages, back colour, shininess, opacity and emission times scale.
+MORVEL_DISP_API void materialGroup(Shader& shader, float emissionScale);
+
 // Queues the clip group on a shader object (nothing below display level 20).
 MORVEL_DISP_API void addClipPlaneUniValue(Shader& shader);
 
