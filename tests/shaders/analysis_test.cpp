@@ -256,6 +256,50 @@ TEST_F(AnalysisTest, LegendSendsTheDraftZonesOnlyForDraft)
     EXPECT_FLOAT_EQ(uniform("ykuAngleDown", 1)[0], -0.5f);
 }
 
+// A strip across the view whose first texture coordinate runs from 0 at
+// the left to 1 at the right, as a host draws the legend.
+void legendStrip()
+{
+    glBegin(GL_QUADS);
+    for (auto [x, y] : {std::pair{-1.0f, -0.5f}, {1.0f, -0.5f}, {1.0f, 0.5f}, {-1.0f, 0.5f}}) {
+        glVertexAttrib3f(2, (x + 1) / 2, 0, 0);
+        glVertex3f(x, y, 0);
+    }
+    glEnd();
+}
+
+TEST_F(AnalysisTest, LegendStripRunsFromColourOneToColourTwoOrThroughTheDraftZones)
+{
+    YkAnalysisVars& a = analysis();
+    a.TgAnalzClr[0].rgb = {0, 255, 0};
+    a.TgAnalzClr[1].rgb = {255, 0, 0};
+    a.TgAnalzTyp = 1;
+    a.TgAnalzBands = 5;
+    diShaderAnalysisOn(kAnalysisLegend);
+    legendStrip();
+    EXPECT_EQ(readPixel(2, 64), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(readPixel(125, 64), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(64, 64), (std::array<uint8_t, 4>{255, 255, 0, 255})) << "the middle band yellow";
+
+    // Draft over -90 to 90 degrees, 1.4 degrees a pixel: red below minus
+    // the draft angle of 30, green above it, colours 4 and 3 under the
+    // draft on either side, colour 5 (grey) from -10 to 10.
+    a.TgAnalzTyp = 5;
+    a.TgAnalzDrf = 30;
+    a.TgAnalzAngle6 = 10;
+    a.TgAnalzAngle7 = -10;
+    a.TgAnalzClr[2].rgb = {0, 0, 255};
+    a.TgAnalzClr[3].rgb = {255, 0, 255};
+    a.TgAnalzClr[4].rgb = {96, 96, 96};
+    diShaderAnalysisOn(kAnalysisLegend);
+    legendStrip();
+    EXPECT_EQ(readPixel(2, 64), (std::array<uint8_t, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(readPixel(49, 64), (std::array<uint8_t, 4>{255, 0, 255, 255}));
+    EXPECT_EQ(readPixel(64, 64), (std::array<uint8_t, 4>{96, 96, 96, 255}));
+    EXPECT_EQ(readPixel(78, 64), (std::array<uint8_t, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(readPixel(125, 64), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+}
+
 TEST_F(AnalysisTest, UnknownTypesAndLowLevelsSwitchNothingOn)
 {
     for (int type : {7, -1}) {

@@ -34,7 +34,7 @@ TEST(MetalData, FinishesReplaceTheirFieldsOfThePlainRow)
               {0.7f, 0, 1.0f, 0, 20, 2.16f, 10, 0.25f, 0, 0.733f, 0.714f, 0.682f, 1, 0.974f, 0.93f});
 }
 
-TEST(MetalData, EveryMetalHasItsFiveRowsAtOnePlace)
+TEST(MetalData, EveryMetalHasFiveRowsEachHandedOutFromOnePlace)
 {
     for (const char* metal : {"Aluminum", "Bronze", "Copper", "Gold", "Nickel", "Platinum", "Silver", "Steel",
                               "Titanium"}) {
