@@ -14,10 +14,15 @@
 #include <morvel/disp/utilities.h>
 
 #include "kernel/kernel.h"
+#include "shaders/entity_internal.h"
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int32_t TgVUseFrontColor = 0;
 _Dcolor TgVBackColor = {0, 0, 0};
@@ -85,6 +90,16 @@ bool sectionOn(const YkDispPubVars& v)
 {
     const DynSectionState* s = v.dynSection.state();
     return s && s->enabled;
+}
+
+// The collection of a large part is freed once its buffers hold it; the
+// allocator would keep much of it for later, and the host sees that as the
+// part's cost. Hand it back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -193,10 +208,11 @@ int PartFaceVBO::draw()
     }
     const bool wholeOverride = overrideOn() && v.faceOverrideWhole && TgDspPtrs.faceOverride;
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
-        diShaderOn(kShdrFace);
+        HbDi::faceShaderOnForBuffers();
 
     // A group turned on an analysis or material shader of its own.
     bool ownShader = false;
+    bool bound = false;
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
         attr.backColor = TgVUseFrontColor ? attr.frontColor : TgVBackColor;
@@ -254,7 +270,7 @@ int PartFaceVBO::draw()
         } else {
             // Back to the face shader after a group that brought its own.
             if (ownShader)
-                diShaderOn(kShdrFace);
+                HbDi::faceShaderOnForBuffers();
             ownShader = false;
             sendFace = true;
         }
@@ -263,7 +279,7 @@ int PartFaceVBO::draw()
         if (sectionOn(v))
             v.sectCapColor = attr.frontColor;
         if (TgDspShdrActiveId == 0)
-            diShaderOn(kShdrFace);
+            HbDi::faceShaderOnForBuffers();
         if (v.drawPass == kPassFaceOpaque) {
             if (attr.twoSided || attr.transparency || v.sectCapOpacity != 100 || v.forceTwoSided)
                 diDrawSetupCullNone();
@@ -285,11 +301,16 @@ int PartFaceVBO::draw()
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        bound = true;
+    }
+    // The next group binds its own buffers: the bindings are reset once,
+    // after the last group, to the state a group's draw leaves.
+    if (bound) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
     if (ownShader)
-        diShaderOn(kShdrFace);
+        HbDi::faceShaderOnForBuffers();
     return 1;
 }
 
@@ -352,6 +373,10 @@ int diVBOBrepFace_Create(const char* name, int id)
         if (vbo::entryRefused() || partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
+        // The buffers hold the collection now: it goes before the first draw,
+        // so that the draw's own memory does not come on top of it.
+        vbo::partFacesClear();
+        returnFreedMemory();
         buffer->draw();
         HbDi::VertexBuffer* stored = buffer;
         buffer = nullptr;
@@ -359,7 +384,6 @@ int diVBOBrepFace_Create(const char* name, int id)
             delete stored;
             result = 1;
         }
-        vbo::partFacesClear();
     } catch (...) {
         delete buffer;
     }
