@@ -423,4 +423,23 @@ TEST_F(PartFaceShading, MaterialAndDecalGroupsDrawWithTheirMaterial)
     }
 }
 
+TEST_F(PartFaceShading, ShutDownDeletesMaterialsAndAnalysisShadersWithTheModule)
+{
+    ASSERT_NE(HbDi::Module::_materialManager, nullptr) << "made by the start-up";
+    HbDi::diMaterialRegister("Gold", new MetalMaterial("Gold"));
+    TgVisualEnv[1] = 1;
+    addThreeFaces(7, 0, "Gold");
+    repaint();
+    diShaderAnalysisOn(kAnalysisCurvature);
+    ASSERT_EQ(HbDi::materialInstanceCount(), 1u);
+    ASSERT_EQ(MetalMaterial::live, 2);
+
+    ASSERT_EQ(TqDispExit(), 0);
+    started_ = false;
+    EXPECT_EQ(HbDi::materialInstanceCount(), 0u);
+    EXPECT_EQ(HbDi::Module::_materialManager, nullptr);
+    EXPECT_EQ(MetalMaterial::live, 0);
+    EXPECT_TRUE(TgShdrPrograms.empty());
+}
+
 }  // namespace
