@@ -105,17 +105,21 @@ protected:
 
 DemoRun Demo::run_;
 
-TEST_F(Demo, WritesFourPicturesAndALineForEach)
+const char* const kPictureNames[] = {"part-shaded.png", "part-wire.png", "part-pick.png", "part-levels.png",
+                                     "part-background.png"};
+
+TEST_F(Demo, WritesEveryPictureAndALineForEach)
 {
     ASSERT_EQ(run_.status, 0) << run_.output;
-    for (const char* name : {"part-shaded.png", "part-wire.png", "part-pick.png", "part-levels.png"}) {
+    for (const char* name : kPictureNames) {
         SCOPED_TRACE(name);
         EXPECT_NE(run_.output.find(std::string(name) + " "), std::string::npos) << run_.output;
         const Picture p = picture(name);
         EXPECT_EQ(p.width, kWidth);
         EXPECT_EQ(p.height, kHeight);
     }
-    EXPECT_NE(run_.output.find("total: 4 pictures"), std::string::npos) << run_.output;
+    const std::string total = "total: " + std::to_string(std::size(kPictureNames)) + " pictures";
+    EXPECT_NE(run_.output.find(total), std::string::npos) << run_.output;
 }
 
 TEST_F(Demo, ThePartIsWhereItBelongsAndTheBackgroundAroundIt)
@@ -205,3 +209,18 @@ TEST(DemoFailures, AMissingDataFolderOrABadSizeStopsWithAReason)
 }
 
 }  // namespace
+
+TEST_F(Demo, TheBackgroundImageFillsTheViewBehindThePart)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), laid = picture("part-background.png");
+    ASSERT_EQ(laid.width, kWidth);
+    // Sky at the top, the floor at the bottom: the image is stretched over
+    // the whole view, not the plain background.
+    const Rgb sky = laid.at(6, kHeight / 2), floor = laid.at(6, kHeight - 6);
+    EXPECT_GT(sky[2], sky[0] + 40);
+    EXPECT_GE(floor[0], floor[2]);
+    EXPECT_GT(distance(sky, plain.at(2, 2)), 24);
+    // The part is drawn over it as in the plain picture.
+    EXPECT_LE(distance(laid.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2)), 6);
+}

@@ -8,6 +8,7 @@ const Picture kPictures[] = {
     {"part-wire.png", wirePicture},
     {"part-pick.png", pickPicture},
     {"part-levels.png", levelsPicture},
+    {"part-background.png", backgroundPicture},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 
