@@ -9,6 +9,7 @@ const Picture kPictures[] = {
     {"part-pick.png", pickPicture},
     {"part-levels.png", levelsPicture},
     {"part-background.png", backgroundPicture},
+    {"part-offscreen.png", offscreenPicture},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

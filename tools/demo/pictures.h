@@ -32,6 +32,7 @@ int wirePicture(PictureRun& run);
 int pickPicture(PictureRun& run);
 int levelsPicture(PictureRun& run);
 int backgroundPicture(PictureRun& run);
+int offscreenPicture(PictureRun& run);
 
 extern const Picture kPictures[];
 extern const size_t kPictureCount;
