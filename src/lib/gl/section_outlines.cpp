@@ -113,14 +113,11 @@ int section::planeId(const DynSectionState& s, int k, int* plane)
         if (k >= 0 && k < 6)
             found = k;
         break;
-    case 2:
+    default:
         if (k == 0)
             found = s.activePlane;
         else if (k == 1)
             found = s.activePlane < 3 ? s.activePlane + 3 : s.activePlane - 3;
-        break;
-    default:
-        // The profile and free-plane modes have no box planes.
         break;
     }
     if (found < 0 || found >= 6)

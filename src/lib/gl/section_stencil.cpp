@@ -23,6 +23,7 @@ using kernel::pub;
 
 constexpr int kFreePlaneMode = 4;
 constexpr int kOverlapMode = 5;
+constexpr int kProfileMode = 3;
 
 DynSectionState& current() { return *pub().dynSection.state(); }
 
@@ -70,6 +71,8 @@ void clipPlanes(bool facingOnly)
         }
         return;
     }
+    if (s.mode == kProfileMode)
+        return;
     for (int k = 0;; ++k) {
         int plane = -1;
         if (diSectPlaneId(k, &plane) != 0)
