@@ -114,15 +114,34 @@ private:
     DynSectionState* d;
 };
 
-// Colour-pick layers of an environment. Owns the layer set it holds.
+// Colour-pick layers of an environment. Owns the layer set it holds; a set
+// has one owner at any time.
 class MORVEL_DISP_API LayerManager {
 public:
     LayerManager() = default;
     ~LayerManager();
     LayerManager(const LayerManager&) = delete;
-    // Copies the pointer: the copier must give one of the two managers no set
-    // (the environment copy does), or the set has two owners.
+    // The set is never shared: the assigned manager gives up its own set and
+    // holds none.
     LayerManager& operator=(const LayerManager& other);
+    // Hands the set over; other holds none afterwards.
+    LayerManager& operator=(LayerManager&& other);
+
+    // A new set of count layers of width x height, the held one destroyed
+    // first: 1 made, 0 not (no set held then).
+    int Initialize(int count, int width, int height);
+    int Uninitialize();
+    // Drawing lands in that layer: 1; 0 without a set or for another index.
+    int AttachLayer(int layer);
+    // Drawing goes back to the window: 1; 0 without a set.
+    int DetachLayer();
+    // The layer's RGBA bytes, rows from the bottom, into a buffer of bytes
+    // bytes: 1 read; 0 without a set, for another index or a buffer smaller
+    // than width x height x 4.
+    int GetPixels(int layer, uint8_t* buffer, size_t bytes);
+    int getLayerCount() const;
+    int getLayerWidth() const;
+    int getLayerHeight() const;
 
     YK::OSR::RenderLayerSet* layerSet = nullptr;
 };
