@@ -380,12 +380,7 @@ float diArrowSize()
 
 float diArrowHeadFraction() { return 0.33333334f; }
 
-// Arrows, glyph solids and textured quads belong to the symbol code; they
-// draw nothing yet and answer 0 ("go on").
-int doArrow3(int, void*) { return 0; }
-int doArcArrow3(int, void*) { return 0; }
-int doSphere(int, void*) { return 0; }
-int doCube(int, void*) { return 0; }
-int doPyramid(int, void*) { return 0; }
+// Textured quads belong to the symbol code; they draw nothing yet and
+// answer 0 ("go on").
 int doTextureQuad2(void*) { return 0; }
 int doTextureQuad3(void*) { return 0; }
