@@ -47,6 +47,7 @@
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/prim.h>
+#include <morvel/disp/definitions.h>
 #include <morvel/disp/echo.h>
 #include <morvel/disp/image_handlers.h>
 #include <morvel/disp/images.h>

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/types.h>
 #include <morvel/export.h>
 
@@ -103,6 +104,17 @@ MORVEL_DISP_API void diVBOClearFile(const char* name);
 MORVEL_DISP_API void diVBOClearAll();
 MORVEL_DISP_API void diVBOClearEcho();
 MORVEL_DISP_API int diVBOPrint();
+
+// ---- Point markers ------------------------------------------------------------
+// The nineteen marker shapes from the marker table, once at the buffer
+// start-up; later marker files do not change them. 0.
+MORVEL_DISP_API int diPointBuffersCreate();
+// Deletes the shapes (their vertex counts stay). 0.
+MORVEL_DISP_API int diPointBuffersDelete();
+// One point record drawn as an instanced marker (types above 7 through the
+// point primitive): 1 without drawing when buffers or instanced arrays are
+// off, so that the caller draws the point another way; else 0.
+MORVEL_DISP_API int diVBOPoint_Draw(const _Dpoint3* record);
 
 // ---- Face buffers ---------------------------------------------------------------
 

@@ -379,8 +379,3 @@ float diArrowSize()
 }
 
 float diArrowHeadFraction() { return 0.33333334f; }
-
-// Textured quads belong to the symbol code; they draw nothing yet and
-// answer 0 ("go on").
-int doTextureQuad2(void*) { return 0; }
-int doTextureQuad3(void*) { return 0; }

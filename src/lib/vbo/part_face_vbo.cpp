@@ -104,7 +104,7 @@ PartFaceTxtrVBO::PartFaceTxtrVBO(int, const std::vector<int>& comps, const std::
             vbo::upload(GL_ARRAY_BUFFER, buffers[i], coords[i].size() * sizeof(float), coords[i].data());
 }
 
-PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(buffers); }
+PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(made, buffers); }
 
 void PartFaceTxtrVBO::bind(int group)
 {
@@ -156,8 +156,8 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
 PartFaceVBO::~PartFaceVBO()
 {
     delete texture;
-    vbo::deleteBuffers(vertexBuffers);
-    vbo::deleteBuffers(indexBuffers);
+    vbo::deleteBuffers(made, vertexBuffers);
+    vbo::deleteBuffers(made, indexBuffers);
 }
 
 int PartFaceVBO::draw()
@@ -265,6 +265,8 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
                       const _DfaceMesh* face)
 {
     try {
+        if (vbo::entryRefused())
+            return 1;
         if (!face)
             return 0;
         // A record that is wrong is refused before a small one is dropped:
@@ -313,7 +315,7 @@ int diVBOBrepFace_Create(const char* name, int id)
     int result = 0;
     HbDi::PartFaceVBO* buffer = nullptr;
     try {
-        if (partFaces().groups.empty())
+        if (vbo::entryRefused() || partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
         buffer->draw();
@@ -332,7 +334,7 @@ int diVBOBrepFace_Create(const char* name, int id)
 
 int diVBOBrepFace_Draw(const char* name, int id)
 {
-    if (vbo::drawSkipped())
+    if (vbo::entryRefused() || vbo::drawSkipped())
         return 0;
     HbDi::VertexBuffer* buffer = HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
     return buffer ? buffer->draw() : 0;
@@ -341,6 +343,8 @@ int diVBOBrepFace_Draw(const char* name, int id)
 void diVBOBrepFace_Delete(const char* name, int id)
 {
     vbo::partFacesClear();
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
 }
 

@@ -14,6 +14,7 @@
 
 #include <epoxy/gl.h>
 
+#include "gl/gl_internal.h"
 #include "kernel/kernel.h"
 
 namespace vbo {
@@ -30,6 +31,11 @@ constexpr int kFaceStride = kFaceVertexFloats * 4;
 // device installed (it measures through the primitives only).
 bool drawSkipped();
 
+// True when no buffer entry may act: before the GL start-up, after the
+// shut-down (nothing would release what it made, and the module objects
+// are gone), or without a current GL context (nothing to take the calls).
+bool entryRefused();
+
 using kernel::pub;
 
 // The pairs of a named store: a null name is the empty name.
@@ -40,8 +46,8 @@ inline const char* keyName(const char* name) { return name ? name : ""; }
 // Uploads bytes into the buffer name with the static-draw hint and leaves
 // the target unbound.
 void upload(GLenum target, GLuint name, size_t bytes, const void* data);
-// Deletes the names that are non-zero.
-void deleteBuffers(const std::vector<GLuint>& names);
+// Deletes the names that are non-zero, when their share group is current.
+void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names);
 
 // ---- Face mesh packing ------------------------------------------------------------
 
@@ -84,6 +90,7 @@ public:
 
     GLuint buffer = 0;
     int components = 0;
+    gldev::Made made;
 };
 
 class MORVEL_DISP_API FaceThkVBO : public VertexBuffer {
@@ -95,6 +102,7 @@ public:
     int draw() override;
 
     GLuint buffer = 0;
+    gldev::Made made;
 };
 
 // One tessellated face: interleaved vertices and 32-bit triangle indices.
@@ -121,6 +129,7 @@ public:
     double maxK = 0, maxH = 0;
     FaceTxtrVBO* texture = nullptr;
     FaceThkVBO* thickness = nullptr;
+    gldev::Made made;
 
 private:
     void upload(const _DfaceMesh& face, vbo::MeshForm form);
@@ -142,6 +151,7 @@ public:
 
     std::vector<GLuint> buffers;
     std::vector<int> components;
+    gldev::Made made;
 };
 
 // The shaded faces of one B-rep part, one vertex and one index buffer per
@@ -165,6 +175,7 @@ public:
     _Dlimit3 box;
     double maxK = 0, maxH = 0;
     PartFaceTxtrVBO* texture = nullptr;
+    gldev::Made made;
 };
 
 // Polylines of one wire attribute (edge sets) or of one colour, style, width
@@ -201,6 +212,7 @@ public:
     UploadedEdges uploaded;
     double tolerance = 0;
     _Dlimit3 box;
+    gldev::Made made;
 };
 
 class MORVEL_DISP_API ShEdgeSetVBO : public VertexBuffer {
@@ -215,11 +227,46 @@ public:
 
     std::vector<EdgeGroup> pending;
     UploadedEdges uploaded;
+    gldev::Made made;
+};
+
+// Point markers of many points: the positions of each group of points that
+// look alike in one buffer, drawn as instances of the marker's shape.
+class MORVEL_DISP_API PointSetVBO : public VertexBuffer {
+public:
+    struct Group {
+        std::vector<float> positions;  // x, y, z a point
+        DwireAt attributes;
+    };
+
+    PointSetVBO();
+    ~PointSetVBO() override;
+    // 1 in every case.
+    int draw() override;
+
+    void add(const _Dpoint3& point);
+    // Uploads the instanced groups behind those of earlier loads and frees
+    // their staging.
+    void load();
+
+    gldev::Made made;
+    std::vector<Group> instanced;  // marker types 0 to 7, until loaded
+    std::vector<Group> single;     // above 7, drawn through the point primitive
+    std::vector<GLuint> buffers;
+    std::vector<uint32_t> counts;
+    std::vector<DwireAt> attributes;
 };
 
 }  // namespace HbDi
 
 namespace vbo {
+
+// The marker shapes (x, y, 0 vertices) of a marker stream: points, segment
+// ends, the first polyline's points, or the unit circle of 9 vertices, by
+// the kind of its first command; nothing for any other kind.
+MORVEL_DISP_API std::vector<float> markerShape(const float* stream, size_t length);
+// Vertices of the shape buffer of marker type t; 0 without one.
+MORVEL_DISP_API uint32_t markerShapeVertices(int type);
 
 // The part-face list (module-wide, one part at a time).
 void partFacesClear();
