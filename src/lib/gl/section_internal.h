@@ -16,5 +16,7 @@ bool planeInModel(const _Dmatrix3& plane, _Dmatrix3* out);
 // Whether sign x (the matrix's z axis . the view's depth row) is above 0: the
 // plane's normal points toward the viewer.
 bool facesViewer(const _Dmatrix3& m, double sign);
+// Whether that product is below 0: the plane's normal points away.
+bool facesAway(const _Dmatrix3& m, double sign);
 
 }  // namespace section

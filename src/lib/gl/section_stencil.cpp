@@ -307,9 +307,15 @@ bool section::planeInModel(const _Dmatrix3& plane, _Dmatrix3* out)
     return true;
 }
 
-bool section::facesViewer(const _Dmatrix3& m, double sign)
+namespace {
+
+double towardViewer(const _Dmatrix3& m)
 {
     const YkDispPubVars& v = pub();
-    const double dot = m.m[0][2] * v.viewMat.m[2][0] + m.m[1][2] * v.viewMat.m[2][1] + m.m[2][2] * v.viewMat.m[2][2];
-    return sign * dot > 0;
+    return m.m[0][2] * v.viewMat.m[2][0] + m.m[1][2] * v.viewMat.m[2][1] + m.m[2][2] * v.viewMat.m[2][2];
 }
+
+}  // namespace
+
+bool section::facesViewer(const _Dmatrix3& m, double sign) { return sign * towardViewer(m) > 0; }
+bool section::facesAway(const _Dmatrix3& m, double sign) { return sign * towardViewer(m) < 0; }
