@@ -322,27 +322,6 @@ void sphereShape(StripMesh& mesh)
     }
 }
 
-DshadeAt faceOf(const DwireAt& head, uint8_t diffuse)
-{
-    DshadeAt a{};
-    a.flags = head.flags;
-    a.lineStyle = head.style;
-    a.lineWidth = head.width;
-    a.twoSided = 0;
-    a.shininess = 20;
-    a.transparency = 0;
-    a.host7 = 20;
-    a.diffusePct = diffuse;
-    a.specularPct = 90;
-    a.emissionPct = 0;
-    a.host11 = 0;
-    a.host12 = 15;
-    a.frontColor = head.color;
-    a.backColor = head.color;
-    a.specularColor = _Dcolor{255, 255, 255};
-    return a;
-}
-
 _Dmatrix3 uniformScale(double s)
 {
     _Dmatrix3 m = TgIdentMat;
@@ -446,7 +425,7 @@ int markerSolid(int id, void* record, bool honoursFixedPath, bool sphere, Build 
     const YkDispPubVars& v = pub();
     Solid s{};
     s.id = id;
-    s.at = faceOf(r->head, 90);
+    s.at = prim::glyphFace(r->head, 90);
     s.placement = markerPlacement(*r);
     s.shaderPath = shaderLevel() && !(honoursFixedPath && v.glyphNoBuffer);
     s.switchShader = true;
@@ -503,6 +482,27 @@ int arrowPlacement(const _Darrow3& r, const float d[3], _Dmatrix3* placement)
 
 }  // namespace
 
+DshadeAt prim::glyphFace(const DwireAt& head, uint8_t diffusePct)
+{
+    DshadeAt a{};
+    a.flags = head.flags;
+    a.lineStyle = head.style;
+    a.lineWidth = head.width;
+    a.twoSided = 0;
+    a.shininess = 20;
+    a.transparency = 0;
+    a.host7 = 20;
+    a.diffusePct = diffusePct;
+    a.specularPct = 90;
+    a.emissionPct = 0;
+    a.host11 = 0;
+    a.host12 = 15;
+    a.frontColor = head.color;
+    a.backColor = head.color;
+    a.specularColor = _Dcolor{255, 255, 255};
+    return a;
+}
+
 int doArrow3(int id, void* record)
 {
     const auto* r = static_cast<const _Darrow3*>(record);
@@ -517,7 +517,7 @@ int doArrow3(int id, void* record)
     const YkDispPubVars& v = pub();
     const bool own = !(r->head.flags & prim::kAtCurrent);
     s.id = id;
-    s.at = faceOf(r->head, 100);
+    s.at = prim::glyphFace(r->head, 100);
     s.shaderPath = shaderLevel() && !v.glyphNoBuffer;
     s.switchShader = true;
     s.shaderAttributes = own;
@@ -539,7 +539,7 @@ int doArcArrow3(int id, void* record)
     const double extent = v.curView ? v.curView->extent : 0.0;
     Solid s{};
     s.id = id;
-    s.at = faceOf(r->head, 90);
+    s.at = prim::glyphFace(r->head, 90);
     s.placement = scaled(r->frame, float(extent * r->size * 0.006));
     s.shaderPath = shaderLevel() && !v.glyphNoBuffer;
     s.switchShader = true;
