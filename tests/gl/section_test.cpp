@@ -535,3 +535,54 @@ TEST_F(SectionView, FreePlaneHitTestTakesTheNearestLaterOnTies)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SectionView, CappingPassSetUpsSwitchOnlyFacingPlanesAndCullAsTheyName)
+{
+    DynSection& s = current();
+    s.setEnabled(1);
+    s.setMode(1);
+    diSectSetup(1);
+    EXPECT_EQ(pub().sectStencilMode, 1);
+    // Seen from above plane 0 faces the viewer and plane 3 away (the sides
+    // stand edge-on, where rounding decides).
+    EXPECT_EQ(pub().clipPlaneOn[0], 1);
+    EXPECT_EQ(pub().clipPlaneOn[3], 0);
+    EXPECT_EQ(glBackFaces, 1);
+    EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
+    GLint culled = 0;
+    glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+    EXPECT_EQ(culled, GL_FRONT);
+    diSectSetup(2);
+    glGetIntegerv(GL_CULL_FACE_MODE, &culled);
+    EXPECT_EQ(culled, GL_BACK);
+    EXPECT_EQ(glBackFaces, 0);
+
+    pub().sectCapOpacity = 50;
+    diClipSetBuff(1);
+    diSectSetup(3);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(pub().clipPlaneOn[i], 1) << i;
+    EXPECT_FALSE(glIsEnabled(GL_CULL_FACE));
+    EXPECT_FALSE(glIsEnabled(GL_STENCIL_TEST));
+    GLboolean mask[4];
+    glGetBooleanv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(mask[0], GL_TRUE);
+
+    // Free planes: while every plane is capped the facing set is empty.
+    s.setMode(4);
+    s.setPlane2IsOn(0, true);
+    TgActClipPln = -1;
+    diSectSetup(4);
+    EXPECT_EQ(pub().clipPlaneOn[0], 0);
+    TgActClipPln = 0;
+    diSectSetup(4);
+    EXPECT_EQ(pub().clipPlaneOn[0], 1);
+    TgActClipPln = -1;
+
+    EXPECT_EQ(diSectMatIsFrwd(0), 1);
+    EXPECT_EQ(diSectMatIsFrwd(3), 0);
+}
+
+}  // namespace
