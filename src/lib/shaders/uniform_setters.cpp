@@ -14,6 +14,8 @@
 
 #include "entity_internal.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kClassFaces = 1;
@@ -44,6 +46,20 @@ bool echoRunning(const YkDispPubVars& v)
 }
 
 bool profileSectionRunning() { return diProfSectActive() != 0; }
+
+// The face program without the clip test stands in only while nothing can
+// be cut: before clipping reaches the program in use, the face shader is
+// switched on again, which gives it the general program.
+void programForClipping()
+{
+    if (TgDspShdrActiveId != 0 && HbDi::isUnclippedProgram(DspShdrActive) && HbDi::clipCanCut(pub()))
+        diShaderOn(kShdrFace);
+}
+
+bool isClipUniform(const char* name)
+{
+    return std::strncmp(name, "ykuClip", 7) == 0 || std::strcmp(name, "ykuCompIsExclude") == 0;
+}
 
 }  // namespace
 
@@ -122,6 +138,8 @@ void diShdrSetCutColorFlag(int flag)
 
 void diShdrSetUniform(const char* name, int value)
 {
+    if (name && isClipUniform(name))
+        programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (program && name)
         program->setUniform(name, value);
@@ -129,6 +147,8 @@ void diShdrSetUniform(const char* name, int value)
 
 void diShdrSetUniform(const char* name, float value)
 {
+    if (name && isClipUniform(name))
+        programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (program && name)
         program->setUniform(name, value);
@@ -200,6 +220,7 @@ void diShdrSetAt_FaceTransparency(int percent)
 
 void diShdrSetClipPlanes()
 {
+    programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (!program)
         return;
