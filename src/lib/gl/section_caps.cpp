@@ -199,7 +199,8 @@ void diSectCap(int angle, const TsLim3* box)
         if (TgActClipPln >= 0 && TgActClipPln < 3)
             caps.push_back({s.planes2[TgActClipPln].matrix, -1, s.plane2Dir[TgActClipPln] ? 1.0 : -1.0});
     } else {
-        for (int k = 0;; ++k) {
+        const int count = section::boxPlaneCount(s.mode);
+        for (int k = 0; k < count; ++k) {
             int plane = -1;
             if (diSectPlaneId(k, &plane) != 0)
                 break;
@@ -210,7 +211,7 @@ void diSectCap(int angle, const TsLim3* box)
         return;
     for (const Cap& cap : caps) {
         _Dmatrix3 m;
-        section::planeInModel(cap.plane, &m);
+        section::planeInModel(s.worldMatrix, cap.plane, &m);
         if (section::facesAway(m, cap.sign))
             continue;
         float x[2], y[2];

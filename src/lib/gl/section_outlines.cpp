@@ -99,7 +99,20 @@ double signedDistance(const _Dmatrix3& world, const _Dmatrix3& plane, const _Dpt
     return (p.x - m.m[0][3]) * m.m[0][2] + (p.y - m.m[1][3]) * m.m[1][2] + (p.z - m.m[2][3]) * m.m[2][2];
 }
 
+// diSectMatIsFrwd for this section's plane.
+bool facing(const DynSectionState& s, int plane)
+{
+    _Dmatrix3 m;
+    section::planeInModel(s.worldMatrix, s.planes[plane].matrix, &m);
+    return section::facesViewer(m, 1.0);
+}
+
 }  // namespace
+
+int section::boxPlaneCount(int mode)
+{
+    return mode == 0 || mode == 1 || mode == 2 ? walkedPlanes(mode) : 0;
+}
 
 int section::planeId(const DynSectionState& s, int k, int* plane)
 {
@@ -175,7 +188,7 @@ int DynSection::hitTest(int x, int y)
             int plane = -1;
             if (section::planeId(*d, k, &plane) != 0)
                 break;
-            if (d->mode == 1 && diSectMatIsFrwd(plane) == 0)
+            if (d->mode == 1 && !facing(*d, plane))
                 continue;
             float rect[4];
             dynSectionPlaneRect(d->planeOffsets, plane, rect);
@@ -218,15 +231,15 @@ int DynSection::isClipped(const _Dpt3d& p) const
     if (!d->enabled)
         return 0;
     if (d->mode != kFreePlaneMode) {
-        if (d->mode == kProfileMode)
-            return 0;
-        for (int k = 0;; ++k) {
+        const int count = section::boxPlaneCount(d->mode);
+        for (int k = 0; k < count; ++k) {
             int plane = -1;
             if (section::planeId(*d, k, &plane) != 0)
                 return 0;
             if (signedDistance(d->worldMatrix, d->planes[plane].matrix, p) > 0)
                 return 1;
         }
+        return 0;
     }
     bool any = false;
     for (int k = 0; k < 3; ++k) {

@@ -23,7 +23,6 @@ using kernel::pub;
 
 constexpr int kFreePlaneMode = 4;
 constexpr int kOverlapMode = 5;
-constexpr int kProfileMode = 3;
 
 DynSectionState& current() { return *pub().dynSection.state(); }
 
@@ -71,9 +70,8 @@ void clipPlanes(bool facingOnly)
         }
         return;
     }
-    if (s.mode == kProfileMode)
-        return;
-    for (int k = 0;; ++k) {
+    const int count = section::boxPlaneCount(s.mode);
+    for (int k = 0; k < count; ++k) {
         int plane = -1;
         if (diSectPlaneId(k, &plane) != 0)
             break;
@@ -247,8 +245,7 @@ int diSectMatIsFrwd(int i)
     if (i < 0 || i >= 6)
         return 0;
     _Dmatrix3 m;
-    if (!section::planeInModel(current().planes[i].matrix, &m))
-        return 0;
+    section::planeInModel(current().worldMatrix, current().planes[i].matrix, &m);
     return section::facesViewer(m, 1.0) ? 1 : 0;
 }
 
@@ -295,16 +292,15 @@ void diSectInitPlanes()
     v.dynSection.setBasePlane(base);
 }
 
-bool section::planeInModel(const _Dmatrix3& plane, _Dmatrix3* out)
+void section::planeInModel(const _Dmatrix3& world, const _Dmatrix3& plane, _Dmatrix3* out)
 {
     const YkDispPubVars& v = pub();
     _Dmatrix3 inverse, a;
     diInvMat(&v.modelMat, &inverse);
-    diMultMat(&inverse, &current().worldMatrix, &a);
+    diMultMat(&inverse, &world, &a);
     diMultMat(&a, &plane, out);
     if (out->flag)
         *out = TgIdentMat;
-    return true;
 }
 
 namespace {
