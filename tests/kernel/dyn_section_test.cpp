@@ -191,7 +191,7 @@ TEST(DynSectionGeometry, FreePlaneUpdateMovesAlongItsNormalAndFitsTheBox)
     const float* r = s.state()->planes2[0].rect;
     EXPECT_FLOAT_EQ(r[0], 101);
     EXPECT_FLOAT_EQ(r[1], -101);
-    // Its clip plane follows: plane2Dir set keeps the side the normal points to.
+    // Its clip plane follows: with plane2Dir set it keeps the side behind the normal.
     EXPECT_FLOAT_EQ(pub().clipPlanes[0].c, -1);
     EXPECT_FLOAT_EQ(pub().clipPlanes[0].d, 15);
 }
