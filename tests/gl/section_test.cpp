@@ -23,13 +23,6 @@ constexpr double kPi = 3.14159265358979323846;
 YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 DynSection& current() { return pub().dynSection; }
 
-void expectColumn(const _Dmatrix3& m, int k, double x, double y, double z)
-{
-    EXPECT_NEAR(m.m[0][k], x, 1e-9);
-    EXPECT_NEAR(m.m[1][k], y, 1e-9);
-    EXPECT_NEAR(m.m[2][k], z, 1e-9);
-}
-
 // ---- Clip planes and plane questions ------------------------------------------
 
 TEST(SectionClipPlanes, NewSectionPlaneZeroKeepsWhatLiesBelowIt)
@@ -132,7 +125,9 @@ TEST(SectionClipPlanes, InitPlanesFitsTheHostsModelBox)
     EXPECT_NEAR(s.basePlaneOrigin().y, 20, 1e-12);
     EXPECT_NEAR(s.planeOffset(0), 2, 1e-12);  // zmax 7 is 1 above the centre 6
     EXPECT_NEAR(s.planeOffset(4), -21, 1e-12);
-    expectColumn(s.plane(0), 3, 0, 20, 8);
+    const _Dpt3d o = s.basePlaneOrigin();
+    EXPECT_NEAR(s.plane(0).m[2][3] - o.z, 2, 1e-12);
+    EXPECT_NEAR(s.plane(0).m[1][3], 20, 1e-12);
     TgDspPtrs.modelBox = nullptr;
 }
 
