@@ -1,4 +1,4 @@
-// A real capping run at level 32: a shaded block cut by the dynamic section
+// A real capping run at the buffer levels: a shaded block cut by the dynamic section
 // through the clip planes of the face shader, its cut capped through the
 // stencil passes, plain and hatched; a plane facing away gets no cap. Then
 // the profile cap's record and the image frame's bars.
@@ -85,9 +85,9 @@ int recordQuad2(void* record)
     return 0;
 }
 
-class SectionCaps : public ScreenTest {
+class SectionCaps : public ScreenTest, public ::testing::WithParamInterface<int> {
 protected:
-    int level() const override { return 32; }
+    int level() const override { return GetParam(); }
 
     void SetUp() override
     {
@@ -172,7 +172,7 @@ protected:
     Block block_;
 };
 
-TEST_F(SectionCaps, ClipPlanesTakeAwayTheCutHalfOfTheBlock)
+TEST_P(SectionCaps, ClipPlanesTakeAwayTheCutHalfOfTheBlock)
 {
     DynSection& s = pub().dynSection;
     s.setActivePlane(2);
@@ -193,7 +193,7 @@ TEST_F(SectionCaps, ClipPlanesTakeAwayTheCutHalfOfTheBlock)
     EXPECT_TRUE(blockColoured(15, 0));
 }
 
-TEST_F(SectionCaps, TheCutIsFilledWithTheCapColour)
+TEST_P(SectionCaps, TheCutIsFilledWithTheCapColour)
 {
     pub().dynSection.setPlaneOffset(0, 0);  // z = 0: the near half goes
     capRun(0);
@@ -205,7 +205,7 @@ TEST_F(SectionCaps, TheCutIsFilledWithTheCapColour)
     EXPECT_TRUE(isBackground(64, 64 - 40));
 }
 
-TEST_F(SectionCaps, HatchingShowsTheHatchOverTheCapColour)
+TEST_P(SectionCaps, HatchingShowsTheHatchOverTheCapColour)
 {
     YkDispPubVars& v = pub();
     v.sectHatchKind = 2;
@@ -234,7 +234,7 @@ TEST_F(SectionCaps, HatchingShowsTheHatchOverTheCapColour)
     EXPECT_TRUE(isBackground(64 + 40, 64));
 }
 
-TEST_F(SectionCaps, APlaneFacingAwayGetsNoCap)
+TEST_P(SectionCaps, APlaneFacingAwayGetsNoCap)
 {
     DynSection& s = pub().dynSection;
     s.setActivePlane(3);
@@ -249,7 +249,7 @@ TEST_F(SectionCaps, APlaneFacingAwayGetsNoCap)
     EXPECT_EQ(gQuads3, 0);
 }
 
-TEST_F(SectionCaps, CapNumbersFilesAndOpacity)
+TEST_P(SectionCaps, CapNumbersFilesAndOpacity)
 {
     YkDispPubVars& v = pub();
     v.primTable.textureQuad3 = [](void* record) {
@@ -288,7 +288,7 @@ TEST_F(SectionCaps, CapNumbersFilesAndOpacity)
     EXPECT_EQ(v.drawMode, 1);
 }
 
-TEST_F(SectionCaps, ProfileCapCoversTheDrawingArea)
+TEST_P(SectionCaps, ProfileCapCoversTheDrawingArea)
 {
     YkDispPubVars& v = pub();
     v.primTable.textureQuad2 = recordQuad2;
@@ -315,6 +315,8 @@ TEST_F(SectionCaps, ProfileCapCoversTheDrawingArea)
     EXPECT_FLOAT_EQ(gQuads2[0].opacity, 0.999f);
     EXPECT_EQ(v.drawMode, 3);
 }
+
+INSTANTIATE_TEST_SUITE_P(Levels, SectionCaps, ::testing::Values(21, 32));
 
 // ---- Image frame -------------------------------------------------------------------
 

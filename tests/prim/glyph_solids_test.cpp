@@ -197,7 +197,8 @@ TEST_P(Glyphs, StandardShapeBuffersDrawLaterSolidsAtTheBufferLevels)
     ASSERT_EQ(doCube(TgVBOID_Cube_Standard, &m), 0);  // through the device
     record();
     doCube(TgVBOID_Cube_Standard, &m);
-    if (GetParam() >= 32) {
+    if (TgVBODisp) {  // the buffer levels, 21 and 32
+        EXPECT_GE(GetParam(), 21);
         EXPECT_NE(TgVBOID_Cube_Standard, 0);
         EXPECT_TRUE(gSent.empty());  // drawn from the buffer
     } else {
@@ -241,6 +242,6 @@ TEST_P(Glyphs, ALitArrowIsLitOnItsLightSide)
     EXPECT_GT(std::abs(headUp - headDown), 20);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, Glyphs, ::testing::Values(15, 32));
+INSTANTIATE_TEST_SUITE_P(Levels, Glyphs, ::testing::Values(15, 20, 21, 32));
 
 }  // namespace
