@@ -32,6 +32,7 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/screen_facets.h>
 #include <morvel/disp/sections.h>
+#include <morvel/disp/color_pick.h>
 #include <morvel/disp/fbo.h>
 #include <morvel/disp/rt.h>
 #include <morvel/disp/rt_echo.h>
