@@ -53,3 +53,5 @@
 #include <morvel/disp/textures.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/printers.h>
+#include <morvel/disp/plot_devices.h>

@@ -147,7 +147,8 @@ MORVEL_PLATFORM_API int PlVideoControllers(PlVideoController* out, int capacity,
 // The printers come from the configuration when it names any: "Tq.Printer<n>"
 // (n from 1, the first missing number ends the list) is a printer's name, with
 // "Tq.Printer<n>.Port", ".Driver", ".Status", ".Resolution" (dpi, default 600),
-// ".Papers" (paper codes, comma-separated; default every paper of the
+// ".Server" and ".Share" (of a shared printer), ".Papers" (paper codes,
+// comma-separated; default every paper of the
 // standard set), ".Bins" (bin codes; default the automatic bin; an empty value
 // for none) and ".Margins" (millimetres: left, top, right, bottom; default 0).
 // "Tq.PrinterDefault" names the default printer. Without a configured list

@@ -134,6 +134,8 @@ Printer configuredPrinter(int n, const std::string& name)
     copyWhole(p.info.name, name);
     copyWhole(p.info.port, configText(key + ".Port"));
     copyWhole(p.info.driver, configText(key + ".Driver"));
+    copyWhole(p.info.server, configText(key + ".Server"));
+    copyWhole(p.info.share, configText(key + ".Share"));
     int v = 0;
     if (TqConfigInt((key + ".Status").c_str(), &v) == 0)
         p.info.status = static_cast<unsigned>(v);
@@ -229,6 +231,15 @@ std::vector<Printer> cupsPrinters()
         copyWhole(p.info.name, d->name ? d->name : "");
         const char* uri = cupsGetOption("device-uri", d->num_options, d->options);
         copyWhole(p.info.port, uri ? uri : "cups");
+        // A queue of another server: ipp://server[:port]/printers/queue.
+        if (uri && (std::strncmp(uri, "ipp://", 6) == 0 || std::strncmp(uri, "ipps://", 7) == 0)) {
+            const std::string u = uri;
+            const size_t host = u.find("//") + 2, path = u.find('/', host), queue = u.rfind('/');
+            if (path != std::string::npos && queue > path) {
+                copyWhole(p.info.server, u.substr(host, u.find_first_of(":/", host) - host));
+                copyWhole(p.info.share, u.substr(queue + 1));
+            }
+        }
         const char* model = cupsGetOption("printer-make-and-model", d->num_options, d->options);
         copyWhole(p.info.driver, model ? model : "");
         p.info.status = cupsStatus(cupsGetOption("printer-state", d->num_options, d->options));
