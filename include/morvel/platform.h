@@ -238,6 +238,9 @@ enum PlDocProps {
 // The number of printers; names of printers (name null) that would not fit
 // still count.
 MORVEL_PLATFORM_API int PlPrinterCount();
+// The first capacity printers of the list into out; answers how many
+// printers there are.
+MORVEL_PLATFORM_API int PlPrinterList(PlPrinterInfo* out, int capacity);
 // Printer index (0-based) of the list. Non-zero when there is none.
 MORVEL_PLATFORM_API int PlPrinterGet(int index, PlPrinterInfo* out);
 // The printer of that name (case-sensitive). Non-zero when none has it.

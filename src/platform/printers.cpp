@@ -403,6 +403,14 @@ int PlPrinterCount()
     return int(printers().size());
 }
 
+int PlPrinterList(PlPrinterInfo* out, int capacity)
+{
+    const std::vector<Printer> list = printers();
+    for (int i = 0; out && i < capacity && i < int(list.size()); ++i)
+        out[i] = list[size_t(i)].info;
+    return int(list.size());
+}
+
 int PlPrinterGet(int index, PlPrinterInfo* out)
 {
     if (!out || index < 0)

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 #include "kernel/kernel.h"
 #include "output/printer_internal.h"
@@ -122,13 +123,13 @@ int diPrinterListGet(int* count, char* names)
         return 1;
     *count = 0;
     std::memset(names, 0, size_t(kPrinterListSlots) * kPrinterNameChars);
-    const int n = PlPrinterCount();
+    std::vector<PlPrinterInfo> infos(kPrinterListFilled);
+    const int n = PlPrinterList(infos.data(), kPrinterListFilled);
     if (n <= 0)
         return 1;
     for (int i = 0; i < n && *count < kPrinterListFilled; ++i) {
-        PlPrinterInfo info{};
-        if (PlPrinterGet(i, &info) == 0 && info.name[0])
-            TqStrCpy(names + size_t(*count) * kPrinterNameChars, info.name, kPrinterNameChars);
+        if (infos[size_t(i)].name[0])
+            TqStrCpy(names + size_t(*count) * kPrinterNameChars, infos[size_t(i)].name, kPrinterNameChars);
         ++*count;
     }
     return 0;
@@ -412,10 +413,11 @@ int diPrinterServerInfoGet(const char* printer, char* server, int serverSize, ch
         return 1;
     std::memset(server, 0, size_t(serverSize));
     std::memset(share, 0, size_t(shareSize));
-    const int n = PlPrinterCount();
-    for (int i = 0; i < n; ++i) {
-        PlPrinterInfo info{};
-        if (PlPrinterGet(i, &info) != 0 || !info.name[0] || strcasecmp(info.name, printer) != 0)
+    const int n = PlPrinterList(nullptr, 0);
+    std::vector<PlPrinterInfo> infos(size_t(n > 0 ? n : 0));
+    PlPrinterList(infos.data(), int(infos.size()));
+    for (const PlPrinterInfo& info : infos) {
+        if (!info.name[0] || strcasecmp(info.name, printer) != 0)
             continue;
         if (info.share[0] && info.server[0]) {
             TqStrCpy(server, info.server, serverSize);
