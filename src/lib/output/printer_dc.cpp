@@ -133,9 +133,11 @@ HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[4], double* pixe
         TqStrCpy(device, defaultDevice, sizeof device);
 
     Lists lists;
+    // The display road asks no printer: there is none to ask.
+    const bool display = s.pixelSizeOn == 1 && std::strlen(device) < 2;
     if (strcasecmp(device, "DEFAULT") == 0) {
         TqStrCpy(device, defaultDevice, sizeof device);
-    } else {
+    } else if (!display) {
         if (diPrinterInfoGet(device, &lists.port, &lists.driver, nullptr) != 0)
             return nullptr;
         if (diPrinterSizeGet(device, lists.port, &lists.paperCount, &lists.papers) != 0 || lists.paperCount < 1)
@@ -144,10 +146,8 @@ HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[4], double* pixe
             lists.trayCount = 0;
     }
 
-    bool display = false;
-    if (s.pixelSizeOn == 1 && std::strlen(device) < 2) {
+    if (display) {
         driver = "DISPLAY";
-        display = true;
         dropKeptMode();
     } else if (!buildMode(device, w, h, lists)) {
         return nullptr;
