@@ -52,6 +52,7 @@
 #include <morvel/disp/images.h>
 #include <morvel/disp/textures.h>
 #include <morvel/disp/output_modules.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/printers.h>
 #include <morvel/disp/plot_devices.h>
