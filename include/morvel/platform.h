@@ -325,6 +325,20 @@ MORVEL_PLATFORM_API int PlDcSetViewportExt(HDC dc, int x, int y);
 MORVEL_PLATFORM_API int PlDcSetViewportOrg(HDC dc, int x, int y);
 MORVEL_PLATFORM_API int PlDcGetMapping(HDC dc, PlDcMapping* out);
 
+// Text on a printer or metafile context: each call is kept as a record, in
+// order, for whoever writes the context's output (a metafile's recorder).
+// escapement: tenths of a degree counter-clockwise; align: PL_TA_* bits.
+enum PlTextAlign { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_CENTER = 6 };
+struct PlDcText {
+    int x, y;
+    int escapement;
+    int align;
+    char text[256]; // longer texts are kept whole up to here, terminated
+};
+MORVEL_PLATFORM_API int PlDcTextOut(HDC dc, int x, int y, const char* text, int escapement, int align);
+// The first capacity text records into out; answers how many there are.
+MORVEL_PLATFORM_API int PlDcTextRecords(HDC dc, PlDcText* out, int capacity);
+
 // The user locale's measurement (LC_ALL, LC_MEASUREMENT, LANG): 1 inches,
 // 0 millimetres.
 MORVEL_PLATFORM_API int PlLocaleMeasuresInches();

@@ -132,6 +132,7 @@ struct PlDc {
     PlDcPage page;
     PlDcMapping mapping;
     std::vector<PlDcMapping> savedMappings;
+    std::vector<PlDcText> texts;
 };
 
 struct PlGlContext {
