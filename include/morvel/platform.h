@@ -339,6 +339,34 @@ MORVEL_PLATFORM_API int PlDcTextOut(HDC dc, int x, int y, const char* text, int 
 // The first capacity text records into out; answers how many there are.
 MORVEL_PLATFORM_API int PlDcTextRecords(HDC dc, PlDcText* out, int capacity);
 
+// Device-independent bitmaps and logical palettes: what the plot devices
+// place under a metafile drawing. Pixels are RGBA bytes, rows from the top.
+struct PlBitmap;
+struct PlPalette;
+typedef PlBitmap* HBITMAP;
+typedef PlPalette* HPALETTE;
+struct PlPaletteEntry {
+    uint8_t red, green, blue, flags;
+};
+constexpr int kPlPaletteEntries = 256;
+// bitsPerPixel as the file had it (1, 4, 8, 24, 32); colours: its colour
+// table (at most 256, none above 8 bits per pixel). Null for a size of 0 or
+// less, or more than 256 colours.
+MORVEL_PLATFORM_API HBITMAP PlBitmapCreate(int width, int height, int bitsPerPixel, const uint8_t* rgba,
+                                           const PlPaletteEntry* colours, int colourCount);
+MORVEL_PLATFORM_API int PlBitmapInfo(HBITMAP bitmap, int* width, int* height, int* bitsPerPixel);
+// The colour table into out (at most capacity); answers its size.
+MORVEL_PLATFORM_API int PlBitmapColorTable(HBITMAP bitmap, PlPaletteEntry* out, int capacity);
+// The pixels, valid until the bitmap is deleted; null for no bitmap.
+MORVEL_PLATFORM_API const uint8_t* PlBitmapPixels(HBITMAP bitmap);
+MORVEL_PLATFORM_API int PlBitmapDelete(HBITMAP bitmap);
+// A palette of count entries (1 to 256); the halftone palette spreads 6
+// levels of each primary over the first 216 entries, then greys.
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreate(const PlPaletteEntry* entries, int count);
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreateHalftone();
+MORVEL_PLATFORM_API int PlPaletteEntries(HPALETTE palette, PlPaletteEntry* out, int capacity);
+MORVEL_PLATFORM_API int PlPaletteDelete(HPALETTE palette);
+
 // The user locale's measurement (LC_ALL, LC_MEASUREMENT, LANG): 1 inches,
 // 0 millimetres.
 MORVEL_PLATFORM_API int PlLocaleMeasuresInches();

@@ -29,6 +29,15 @@ MORVEL_DISP_API HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[
 // Restores the state the open saved and deletes the context. 0.
 MORVEL_DISP_API int diPlotPrtDCClose(HDC dc);
 
+// Loads a BMP file as a device-independent bitmap (width and height of 0
+// keep the file's size, others scale it) with a palette: the file's colour
+// table in 256 entries (the rest black), or the halftone palette for more
+// than 8 bits per pixel. transparent: the first pixel's colour becomes the
+// window colour (white). Both handles are null first and the caller's
+// after. 0, or 1 when the file cannot be loaded.
+MORVEL_DISP_API int diPlotBmpLoad(const char* path, HBITMAP* bitmap, HPALETTE* palette, int width, int height,
+                                  int transparent);
+
 // PostScript: settings has the layout of TgPlotParam (the host normally
 // passes TgPlotParam itself). Output kind 8 writes one-page PostScript,
 // any other kind EPS. 0 open, 1 failure (the file, when it was made, is
