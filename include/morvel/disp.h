@@ -3,6 +3,7 @@
 
 #include <morvel/disp/types.h>
 #include <morvel/disp/tables.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 #include <morvel/disp/env.h>
 #include <morvel/disp/globals.h>

@@ -178,6 +178,32 @@ struct _DtextureQuad3 {
     double textureScale[2];
 };
 
+// The grid of a frame, in the frame's plane (its placement pushed): spacings
+// and sizes in model units, gridStyle 2 lines and any other value points;
+// the offsets start an unsubdivided grid. Each label is at most four bytes.
+struct _DframeGrid {
+    uint8_t placement;  // 1 from the corner, 2 centred in x and up, else centred
+    uint8_t subdivisions;
+    uint8_t subdivide;
+    uint8_t axesOn;
+    uint8_t zAxisOn;
+    uint8_t wholeCells;
+    uint8_t outlineOn;
+    char axisLabels[3][4];
+    float spacingX, spacingY;
+    float frameWidth, frameHeight;
+    int32_t gridStyle;
+    float gridOffsetX, gridOffsetY;
+};
+
+// The frame primitive; the devices' frame entries take the whole record.
+// head.width scales the axis length (0.014 of the frame width a unit).
+struct _Dframe3 {
+    DwireAt head;
+    _DframeGrid grid;
+    _Dmatrix3 placement;
+};
+
 // The textured-quad worker of doTextureQuad2 (twoDimensional 1: the frame is
 // in view pixels from the lower left) and doTextureQuad3 (0: in model
 // space). Draws only in facet passes whose transparency admits it; with the

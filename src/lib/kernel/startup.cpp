@@ -22,6 +22,7 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_internal.h"
@@ -204,6 +205,7 @@ int TqDispExit()
     diTxtrCtxDelAll(1);
     diFreePmark();
     triStripScratchFreeAll();
+    glFontClear();
     diModExit();
 
     for (const kernel::ModuleExit& m : moduleExits)
