@@ -11,6 +11,7 @@
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/state_setters.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/maths.h>
 #include <morvel/disp/views.h>

@@ -363,18 +363,16 @@ TEST_F(FrameTest, AxesWithoutCellsOrOutlineRunFromTheOriginAndLabelInsideTheView
     f.grid.wholeCells = 0;
     f.grid.axesOn = 1;
     f.head.width = 50;  // L = 50 x 0.014 x 40 = 28
+    f.grid.outlineOn = 0;
+    // Without labels the feedback holds the axes alone.
+    const auto v = morvel::test::feedback([&] { pub().devTable.frame(&f); });
+    ASSERT_EQ(v.size(), 4u);
+    EXPECT_NEAR(v[0].x, 64, 0.01);
+    EXPECT_NEAR(v[1].x, 92, 0.01);
+    EXPECT_NEAR(v[2].y, 64, 0.01);
+    EXPECT_NEAR(v[3].y, 92, 0.01);
     std::memcpy(f.grid.axisLabels[0], "X\0\0", 4);
     std::memcpy(f.grid.axisLabels[1], "YYYY", 4);  // no terminator in the record
-    f.grid.outlineOn = 0;
-    const auto v = morvel::test::feedback([&] { pub().devTable.frame(&f); });
-    // The labels' raster moves come between the axes: take the extremes.
-    float xmax = 0, ymax = 0;
-    for (const auto& p : v) {
-        xmax = std::max(xmax, p.x);
-        ymax = std::max(ymax, p.y);
-    }
-    EXPECT_NEAR(xmax, 92, 0.01);
-    EXPECT_NEAR(ymax, 92, 0.01);
     const Tokens t = tokens([&] { pub().devTable.frame(&f); });
     EXPECT_EQ(t.lines, 2);
     EXPECT_EQ(t.pixels, 1 + 4);
