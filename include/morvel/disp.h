@@ -54,4 +54,5 @@
 #include <morvel/disp/images.h>
 #include <morvel/disp/textures.h>
 #include <morvel/disp/output_modules.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>

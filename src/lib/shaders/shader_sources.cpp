@@ -56,6 +56,9 @@ constexpr int kEchoStage = 11;
 // Plain pointers: a static destructor must make no GL call, so the stages
 // are released only by diShdrDelAllUtil.
 std::array<GLSLShader*, kUtilityStageCount> gUtilityStages{};
+// The clip stage that cuts nothing, for the programs that stand in while no
+// plane can cut; kept beside the table, released with it.
+GLSLShader* gClipOffStage = nullptr;
 
 // The vendor string of the current GL context, which the identification at
 // start-up copies.
@@ -107,6 +110,13 @@ const char* utilityShaderName(int id)
     return kUtilityStages[id].file;
 }
 
+void clipOffStageAdd(GLSLProgram& program)
+{
+    if (!gClipOffStage)
+        gClipOffStage = new GLSLShader(shaderSourcePath("utilities", "YkClipAti"), kUtilityStages[kClipStage].stage);
+    program.addShader(*gClipOffStage);
+}
+
 void utilityShaderAdd(GLSLProgram& program, int id)
 {
     if (id < 0 || id >= kUtilityStageCount)
@@ -131,6 +141,8 @@ void diShdrDelAllUtil()
         delete stage;
         stage = nullptr;
     }
+    delete HbDi::gClipOffStage;
+    HbDi::gClipOffStage = nullptr;
 }
 
 void diShdrDelAllShaders()

@@ -12,10 +12,15 @@
 #include <morvel/disp/utilities.h>
 
 #include "kernel/kernel.h"
+#include "shaders/entity_internal.h"
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int32_t TgVUseFrontColor = 0;
 _Dcolor TgVBackColor = {0, 0, 0};
@@ -75,6 +80,16 @@ bool sectionOn(const YkDispPubVars& v)
 {
     const DynSectionState* s = v.dynSection.state();
     return s && s->enabled;
+}
+
+// The collection of a large part is freed once its buffers hold it; the
+// allocator would keep much of it for later, and the host sees that as the
+// part's cost. Hand it back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 }  // namespace
@@ -183,8 +198,9 @@ int PartFaceVBO::draw()
     }
     const bool wholeOverride = overrideOn() && v.faceOverrideWhole && TgDspPtrs.faceOverride;
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
-        diShaderOn(kShdrFace);
+        HbDi::faceShaderOnForBuffers();
 
+    bool bound = false;
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
         attr.backColor = TgVUseFrontColor ? attr.frontColor : TgVBackColor;
@@ -231,7 +247,7 @@ int PartFaceVBO::draw()
         if (sectionOn(v))
             v.sectCapColor = attr.frontColor;
         if (TgDspShdrActiveId == 0)
-            diShaderOn(kShdrFace);
+            HbDi::faceShaderOnForBuffers();
         if (v.drawPass == kPassFaceOpaque) {
             if (attr.twoSided || attr.transparency || v.sectCapOpacity != 100 || v.forceTwoSided)
                 diDrawSetupCullNone();
@@ -253,6 +269,11 @@ int PartFaceVBO::draw()
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        bound = true;
+    }
+    // The next group binds its own buffers: the bindings are reset once,
+    // after the last group, to the state a group's draw leaves.
+    if (bound) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
@@ -318,6 +339,10 @@ int diVBOBrepFace_Create(const char* name, int id)
         if (vbo::entryRefused() || partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
+        // The buffers hold the collection now: it goes before the first draw,
+        // so that the draw's own memory does not come on top of it.
+        vbo::partFacesClear();
+        returnFreedMemory();
         buffer->draw();
         HbDi::VertexBuffer* stored = buffer;
         buffer = nullptr;
@@ -325,7 +350,6 @@ int diVBOBrepFace_Create(const char* name, int id)
             delete stored;
             result = 1;
         }
-        vbo::partFacesClear();
     } catch (...) {
         delete buffer;
     }
