@@ -32,6 +32,7 @@
 #include <morvel/disp/lights.h>
 #include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/screen.h>
+#include <morvel/disp/screen_draw.h>
 #include <morvel/disp/screen_facets.h>
 #include <morvel/disp/sections.h>
 #include <morvel/disp/fbo.h>

@@ -204,6 +204,90 @@ struct _Dframe3 {
     _Dmatrix3 placement;
 };
 
+// An arrow: its length in multiples of the view's arrow size (scale 0:
+// none); headRadius 0 takes the default. head.width is the size factor of
+// the projected arrow.
+struct _Darrow3 {
+    DwireAt head;
+    float scale;
+    float headRadius;
+    float tail[3];
+    float tip[3];
+    uint8_t headOnly;  // only the head, its apex at the tip
+    uint8_t endAtTip;  // the whole arrow ends at the tip
+};
+
+// An arc arrow in the xy plane of its frame, from the frame's x axis
+// counter-clockwise; factors at or below 1e-12 take their defaults.
+struct _DarcArrow3 {
+    DwireAt head;
+    _Dmatrix3 frame;
+    int32_t sweep;  // whole degrees, 0 to 360
+    float arcRadiusFactor;
+    float tubeRadiusMultiplier;
+    uint8_t host[4];
+    float size;
+    float headLengthFactor;
+    float headRadius;
+    float tubeRadius;
+    int32_t noHeads;
+};
+
+// Text (or, in icon mode, an image file) in a box beside a model point, of
+// constant size on the screen. quadrant 1 right and up, 2 left and up, 3
+// right and down, 4 left and down, 5 centred; leader 0 none, 1 pointer, 2
+// line; leader offsets in points.
+struct _Dballoon {
+    const char* text;
+    float anchor[3];  // window pixels x, y with windowPixels
+    float leaderDx, leaderDy;
+    uint8_t windowPixels;
+    uint8_t quadrant;
+    uint8_t leader;
+    uint8_t background;
+    uint8_t frame;
+    uint8_t inFront;
+    uint8_t iconMode;
+    _Dcolor backgroundColor;
+    int32_t iconHeight;
+    int32_t iconWidth;
+    const char* fontName;
+    _Dcolor textColor;
+    int32_t fontSize;
+    DwireAt wire;
+    uint8_t transparency;
+    int32_t textureMode;
+};
+
+// A copious stream at a model point, aligned with the view (kind 0) or in
+// the modelling frame, in units of the view extent; offsets in extents.
+struct _Danno {
+    int32_t kind;
+    DwireAt wire;
+    uint8_t leader;
+    float anchor[3];
+    float dx, dy;
+    int32_t length;
+    const float* stream;
+};
+
+// A constraint icon placed around a point (placement 0 to 6) with an
+// optional number.
+struct _Dcns2 {
+    int32_t number;
+    const char* image;
+    float point[3];
+    float distanceFactor;
+    int32_t placement;
+    int32_t iconHeight;
+    int32_t iconWidth;
+    uint8_t flags;
+    _Dcolor color;
+    double angle;
+    int32_t windowPixels;
+    int32_t plain;
+};
+
 // The textured-quad worker of doTextureQuad2 (twoDimensional 1: the frame is
 // in view pixels from the lower left) and doTextureQuad3 (0: in model
 // space). Draws only in facet passes whose transparency admits it; with the
