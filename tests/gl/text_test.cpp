@@ -29,7 +29,20 @@ void setWire(_Dcolor color)
 
 class TextTest : public ScreenTest {
 protected:
-    std::vector<std::pair<int, int>> lit() { return pixelsOf(255, 255, 255); }
+    // Pixels the text touched, its blended edges included.
+    std::vector<std::pair<int, int>> lit()
+    {
+        std::vector<uint8_t> rgba(size_t(width()) * height() * 4);
+        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+        std::vector<std::pair<int, int>> out;
+        for (int y = 0; y < height(); ++y)
+            for (int x = 0; x < width(); ++x) {
+                const uint8_t* p = &rgba[4 * (size_t(y) * width() + x)];
+                if (p[0] != kBackground[0] || p[1] != kBackground[1] || p[2] != kBackground[2])
+                    out.emplace_back(x, y);
+            }
+        return out;
+    }
 };
 
 TEST_F(TextTest, FaceBytesAreTrueTypeThatFtglOpens)
@@ -229,6 +242,28 @@ TEST_F(TextTest, CentredModelTextCentresItsFirstLine)
     }
     ASSERT_GE(right, left);
     EXPECT_NEAR((left + right) / 2.0, 64.0, 2.0);
+}
+
+TEST_F(TextTest, BalloonTextSitsInsideItsBoxBesideTheAnchor)
+{
+    _Dballoon b{};
+    b.text = "Hi\nthere";
+    b.anchor[0] = 64;
+    b.anchor[1] = 64;  // window pixels: the view centre
+    b.windowPixels = 1;
+    b.quadrant = 1;
+    b.fontName = kSans;
+    b.fontSize = 10;
+    b.textColor = {255, 255, 255};
+    pub().drawMode = 1;
+    ASSERT_EQ(pub().primTable.balloon(&b), 0);
+    const auto on = lit();
+    ASSERT_GT(on.size(), 20u);
+    const float margin = glFontDPIGet() * 5 / 72.0f;
+    for (const auto& p : on) {
+        EXPECT_GE(p.first, 64 + int(margin) - 1);
+        EXPECT_GE(p.second, 64 + int(margin) - 1);
+    }
 }
 
 // Frames --------------------------------------------------------------------

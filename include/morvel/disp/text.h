@@ -72,3 +72,8 @@ MORVEL_DISP_API int faceOrFirstInstalled(char* name, int size);
 MORVEL_DISP_API int drStringToUTF16(const char* text, int* count, char16_t*** lines);
 // Frees what drStringToUTF16 gave.
 MORVEL_DISP_API void drFreeUTF16Lines(int count, char16_t** lines);
+// The box (least x, least y, greatest x, greatest y) of n lines set one
+// line height apart with the first on top, and that line height. No lines
+// give a zero box. Always 0.
+MORVEL_DISP_API int textBlockExtents(const char* face, int size, int n, char16_t** lines, float box[4],
+                                     float* lineHeight);
