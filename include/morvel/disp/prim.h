@@ -298,6 +298,10 @@ MORVEL_DISP_API int drawTextureQuad(const _DtextureQuad3* quad, int twoDimension
 // width along x and the height along y. 0.
 MORVEL_DISP_API int textureQuadPlacement(const _DtextureQuad3* quad, _Dmatrix3* placement);
 
+// The palette entry among 1 to 19 nearest the colour (15 for white, 16 for
+// black at once), in *index and as the answer.
+MORVEL_DISP_API int nearestPaletteColor(int r, int g, int b, int* index);
+
 static_assert(sizeof(_Dpoint2) == 16 && offsetof(_Dpoint2, x) == 8);
 static_assert(sizeof(_Dpoint3) == 20 && offsetof(_Dpoint3, z) == 16);
 static_assert(sizeof(_Dline2) == 24 && offsetof(_Dline2, x2) == 16);
