@@ -217,6 +217,22 @@ struct _Darrow3 {
     uint8_t endAtTip;  // the whole arrow ends at the tip
 };
 
+// Arrows sharing one head and scale; six floats an arrow: tail, then tip.
+struct _DarrowSet3 {
+    DwireAt head;
+    uint8_t scale;  // 0: none
+    int32_t count;
+    const float* arrows;
+};
+
+// An axis triad: head.style non-zero draws a segment along the placement's
+// third axis, else a filled square about its origin.
+struct _Dtriad3 {
+    DwireAt head;
+    float size;
+    _Dmatrix3 placement;
+};
+
 // An arc arrow in the xy plane of its frame, from the frame's x axis
 // counter-clockwise; factors at or below 1e-12 take their defaults.
 struct _DarcArrow3 {

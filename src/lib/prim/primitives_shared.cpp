@@ -83,10 +83,3 @@ int drPoint3(void* record)
         return 0;
     return drawMarker(v, *r, *marker);
 }
-
-// Arrow sets, frames and triads
-// belong to the symbol code; they draw nothing yet and answer 0 ("go on"),
-// so a caller walking a drawing never stops on them.
-int drArrowset3(void*) { return 0; }
-int drFrame3(void*) { return 0; }
-int drTriad3(void*) { return 0; }
