@@ -29,20 +29,7 @@ void setWire(_Dcolor color)
 
 class TextTest : public ScreenTest {
 protected:
-    // Pixels the text touched, its blended edges included.
-    std::vector<std::pair<int, int>> lit()
-    {
-        std::vector<uint8_t> rgba(size_t(width()) * height() * 4);
-        glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-        std::vector<std::pair<int, int>> out;
-        for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x) {
-                const uint8_t* p = &rgba[4 * (size_t(y) * width() + x)];
-                if (p[0] != kBackground[0] || p[1] != kBackground[1] || p[2] != kBackground[2])
-                    out.emplace_back(x, y);
-            }
-        return out;
-    }
+    std::vector<std::pair<int, int>> lit() { return drawnPixels(); }
 };
 
 TEST_F(TextTest, FaceBytesAreTrueTypeThatFtglOpens)

@@ -2,6 +2,7 @@
 // extent, with a leader) and constraint symbols (icons around a point with
 // a number). Both draw through the tables, so every device sees them.
 #include <morvel/core.h>
+#include <morvel/disp/presets.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/dispatch.h>
@@ -23,11 +24,6 @@ namespace {
 
 using kernel::pub;
 
-constexpr int kBoxDevice = 5;
-constexpr int kAllHitDevice = 8;
-constexpr int kPickDevice = 1;
-constexpr int kFacetPass = 3;
-constexpr int kWirePass = 2;
 constexpr int kTextBoxOpcode = 13;
 constexpr float kEmptyMin = 1e12f, kEmptyMax = -1e12f;
 constexpr int kWhiteEntry = 15, kBlackEntry = 16;
@@ -115,7 +111,7 @@ int drAnno(void* record)
     const auto* r = static_cast<const _Danno*>(record);
     if (!r || v.drawPassFlag || TgPrintActive || !v.curView)
         return 0;
-    if (v.curDevice == kBoxDevice) {
+    if (v.curDevice == DISP_DEV_BBOX) {
         float d[2];
         prim::project(v, r->anchor[0], r->anchor[1], r->anchor[2], d);
         int result = v.devTable.points(1, d);
@@ -220,14 +216,14 @@ int drCns2(void* record)
     // The quad's coordinates count from the viewport's lower-left corner.
     const double x1 = double(view.devRight) - view.devLeft, y1 = double(view.devBottom) - view.devTop;
     const bool outside = qx > x1 || qx + w < 0 || qy > y1 || qy + h < 0;
-    if (v.curDevice != kAllHitDevice && outside)
+    if (v.curDevice != DISP_DEV_ALL_HIT && outside)
         return 0;
-    if ((v.curDevice == kPickDevice || v.curDevice == kAllHitDevice || v.drawClass == kFacetPass) &&
+    if ((v.curDevice == DISP_DEV_PICK || v.curDevice == DISP_DEV_ALL_HIT || v.drawClass == kClassFacets) &&
         v.primTable.textureQuad2) {
         if (const int result = v.primTable.textureQuad2(&quad))
             return result;
     }
-    if (r->number > 0 && TgDispTransIcon && v.drawClass == kWirePass) {
+    if (r->number > 0 && TgDispTransIcon && v.drawClass == kClassWires) {
         char text[12];
         if (const int e = TqSprintf(text, sizeof text, "%d", r->number))
             return e;

@@ -3,6 +3,8 @@
 // leader go through the primitive table, so the pick and bounding-box
 // devices test and measure them; the text is the screen's alone.
 #include <morvel/core.h>
+#include <morvel/disp/presets.h>
+#include <morvel/disp/attributes.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/dispatch.h>
@@ -26,12 +28,6 @@ namespace {
 
 using kernel::pub;
 
-constexpr int kPickDevice = 1;
-constexpr int kBoxDevice = 5;
-constexpr int kFacetPass = 3;
-constexpr int kWirePass = 2;
-constexpr int kDrawNormal = 1;
-constexpr int kDrawXor = 3;
 constexpr float kInFrontDepth = -0.99f;
 constexpr float kAboveBox = -1e-4f;
 constexpr size_t kFaceBytes = 64;
@@ -191,7 +187,7 @@ int drBalloon(void* record)
     const float anchor2[2] = {g.ax, g.ay};
 
     int result = 0;
-    const bool onPick = v.curDevice == kPickDevice, onBox = v.curDevice == kBoxDevice;
+    const bool onPick = v.curDevice == DISP_DEV_PICK, onBox = v.curDevice == DISP_DEV_BBOX;
 
     _DtextureQuad2 quad{};
     quad.head = {rec->wire.flags, rec->backgroundColor, 0, 1};
@@ -203,7 +199,7 @@ int drBalloon(void* record)
     quad.width = std::fabs(g.x1 - g.x0);
     quad.height = std::fabs(g.y1 - g.y0);
 
-    if ((v.drawClass == kFacetPass && rec->background) || onBox || onPick) {
+    if ((v.drawClass == kClassFacets && rec->background) || onBox || onPick) {
         if (v.primTable.textureQuad2)
             result = v.primTable.textureQuad2(&quad);
         if (!result && rec->leader == 1 && !onPick && v.primTable.poly2) {
@@ -217,7 +213,7 @@ int drBalloon(void* record)
     }
 
     const bool frame = rec->frame || (v.drawMode == kDrawXor && !rec->leader && !rec->background);
-    if (!result && v.drawClass == kWirePass && !onPick && frame && v.primTable.pline2) {
+    if (!result && v.drawClass == kClassWires && !onPick && frame && v.primTable.pline2) {
         const float plain[10] = {g.x0, g.y0, g.x1, g.y0, g.x1, g.y1, g.x0, g.y1, g.x0, g.y0};
         const float pointed[16] = {g.l2[0], g.l2[1], g.x1, g.y0, g.x1, g.y1, g.x0, g.y1,
                                    g.x0,    g.y0,    g.l1[0], g.l1[1], g.ax, g.ay, g.l2[0], g.l2[1]};

@@ -1,6 +1,7 @@
 // Convenience draw calls of the host: one primitive record each, handed to
 // the primitive table; texts in screen space through the GL text.
 #include <morvel/core.h>
+#include <morvel/disp/dispatch.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/globals.h>
@@ -22,7 +23,6 @@ namespace {
 
 using kernel::pub;
 
-constexpr int kPickDevice = 1;
 constexpr uint8_t kAttributesCurrent = 1;
 constexpr uint8_t kTextPickMarker = 16;
 constexpr uint8_t kCubeMarker = 5;
@@ -268,7 +268,7 @@ int diDrawText(const _Dpt3f* position, const char* text, const char* font, int s
     YkDispPubVars& v = pub();
     if (!position || !v.curView)
         return 0;
-    if (v.curDevice == kPickDevice) {
+    if (v.curDevice == DISP_DEV_PICK) {
         _Dpoint3 p{{0, v.textPickColor, kTextPickMarker, 1}, position->x, position->y, position->z};
         return v.primTable.point3 ? v.primTable.point3(&p) : 0;
     }
@@ -321,7 +321,7 @@ int diDrawScreenSymbText(const float position[3], int align, const char* text)
             drFreeUTF16Lines(count, lines);
         }
     }
-    if (v.curDevice == kPickDevice) {
+    if (v.curDevice == DISP_DEV_PICK) {
         const float w = width / view.xScale, h = TgDefaultFontSize / view.xScale;
         const float box[8] = {ox, oy, ox + w, oy, ox + w, oy + h, ox, oy + h};
         const int32_t loop[1] = {4};
