@@ -5,6 +5,7 @@
 
 #include <morvel/disp/prim.h>
 #include <morvel/disp/globals.h>
+#include <morvel/disp/screen_draw.h>
 #include <morvel/disp/text.h>
 
 #include "gl/screen_test.h"
@@ -229,6 +230,32 @@ TEST_F(TextTest, CentredModelTextCentresItsFirstLine)
     }
     ASSERT_GE(right, left);
     EXPECT_NEAR((left + right) / 2.0, 64.0, 2.0);
+}
+
+TEST_F(TextTest, DrawnTextAlignsItsFirstLineOnThePoint)
+{
+    const _Dpt3f origin{0, 0, 0};
+    struct Case {
+        int align;
+        double left, right;  // where the lit columns may lie, the point at 64
+    };
+    for (const Case c : {Case{0, 63, 128}, Case{1, 20, 108}, Case{2, 0, 65}}) {
+        clearView();
+        setWire({255, 255, 255});
+        ASSERT_EQ(diDrawText(&origin, "HHHH", kSans, 12, c.align), 0);
+        int left = 128, right = -1;
+        for (const auto& p : lit()) {
+            left = std::min(left, p.first);
+            right = std::max(right, p.first);
+        }
+        ASSERT_GE(right, left) << c.align;
+        EXPECT_GE(left, c.left) << c.align;
+        EXPECT_LE(right, c.right) << c.align;
+        if (c.align == 1)
+            EXPECT_NEAR((left + right) / 2.0, 64.0, 2.0);
+        if (c.align == 2)
+            EXPECT_NEAR(right, 64, 3);
+    }
 }
 
 TEST_F(TextTest, BalloonTextSitsInsideItsBoxBesideTheAnchor)
