@@ -280,6 +280,50 @@ TEST_F(TextTest, BalloonTextSitsInsideItsBoxBesideTheAnchor)
     }
 }
 
+// A balloon on real GL at each level: its background box and its leader
+// line land in the view's pixels.
+class BalloonOnScreen : public morvel::test::ScreenBuffersAtLevel {};
+
+TEST_P(BalloonOnScreen, BackgroundBoxAndLeaderLandWhereTheyAreAsked)
+{
+    _Dballoon b{};
+    b.text = "Hi";
+    b.anchor[0] = 30;
+    b.anchor[1] = 98;  // window pixels, y down: 30 up from the bottom
+    b.windowPixels = 1;
+    b.quadrant = 1;
+    b.leader = 2;
+    b.leaderDx = 20;
+    b.leaderDy = 20;
+    b.background = 1;
+    b.backgroundColor = {255, 0, 0};
+    b.fontName = "DejaVu Sans";
+    b.fontSize = 10;
+    b.wire = {0, {0, 255, 0}, 0, 1};
+    diDrawSetupFacetsOpaque();
+    ASSERT_EQ(pub().primTable.balloon(&b), 0);
+    // The box starts at the anchor moved by the leader offset (20 points).
+    const int corner = 30 + int(std::ceil(20 * 96 / 72.0f));
+    // Inside the box drawn (in its own colour where faces are unlit), just
+    // left of it and below it not.
+    const auto inside = readPixel(corner + 3, corner + 3);
+    if (GetParam() >= 20)
+        EXPECT_TRUE(inside[0] == 255 && inside[1] == 0 && inside[2] == 0);
+    EXPECT_FALSE(isBackground(corner + 3, corner + 3));
+    EXPECT_FALSE(isBackground(corner, corner + 8));
+    EXPECT_TRUE(isBackground(corner - 2, corner + 8));
+    EXPECT_TRUE(isBackground(corner + 8, corner - 2));
+    // The leader runs from the box back to the anchor.
+    if (GetParam() >= 20)
+        EXPECT_FALSE(pixelsOf(0, 255, 0).empty());
+    int nearest = 1000;
+    for (const auto& p : drawnPixels())
+        nearest = std::min(nearest, std::abs(p.first - 30) + std::abs(p.second - 30));
+    EXPECT_LE(nearest, 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, BalloonOnScreen, ::testing::Values(15, 32));
+
 // Frames --------------------------------------------------------------------
 
 // Feedback tokens of a draw: points with their window positions, line

@@ -10,6 +10,7 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/globals.h>
+#include <morvel/disp/level.h>
 #include <morvel/disp/osr.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/screen.h>
@@ -20,9 +21,11 @@
 #include <morvel/gl.h>
 
 #include "kernel/kernel.h"
+#include "prim/prim.h"
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -31,6 +34,7 @@ using kernel::pub;
 constexpr float kInFrontDepth = -0.99f;
 constexpr float kAboveBox = -1e-4f;
 constexpr size_t kFaceBytes = 64;
+constexpr int kShaderLevel = 20;
 
 // The first character's code point of a UTF-8 text; 0 for an empty one.
 uint32_t firstCodePoint(const char* text)
@@ -57,6 +61,14 @@ void screenShader(TeShaderType type, float z)
 {
     diShaderOn(type);
     diShdrSetMat_ModelScreen(atDepth(z));
+}
+
+// The shaders map the balloon's pixels; below their levels the screen's
+// fixed-function matrices must be in view pixels while it draws.
+bool fixedFunctionScreen(const YkDispPubVars& v)
+{
+    return TgDisplayLevel < kShaderLevel && v.devMode == 0 && v.curDevice == DISP_DEV_SCREEN &&
+           v.primSpace == DISP_SPACE_3D;
 }
 
 struct Geometry {
@@ -186,6 +198,9 @@ int drBalloon(void* record)
     g.l2[1] = g.y0;
     const float anchor2[2] = {g.ax, g.ay};
 
+    std::optional<prim::ViewPixelProjection> pixels;
+    if (fixedFunctionScreen(v))
+        pixels.emplace(v.curView);
     int result = 0;
     const bool onPick = v.curDevice == DISP_DEV_PICK, onBox = v.curDevice == DISP_DEV_BBOX;
 
@@ -235,6 +250,7 @@ int drBalloon(void* record)
         diShdrOff();
     }
 
+    pixels.reset();
     if (!result && v.devMode == 0 && v.drawMode == kDrawNormal && !onBox) {
         if (!rec->iconMode) {
             float tx, ty;
