@@ -4,6 +4,7 @@
 // entries in pixels and feedback tokens.
 
 #include <morvel/disp/prim.h>
+#include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/screen_draw.h>
 #include <morvel/disp/text.h>
@@ -323,6 +324,27 @@ TEST_P(BalloonOnScreen, BackgroundBoxAndLeaderLandWhereTheyAreAsked)
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, BalloonOnScreen, ::testing::Values(15, 32));
+
+// Text drawn while an entity shader is on still comes out in its colour:
+// the pixel rectangles are no geometry for the program in use.
+class TextUnderShader : public morvel::test::ScreenBuffersAtLevel {};
+
+TEST_P(TextUnderShader, TextLineKeepsItsColourAndPlace)
+{
+    setWire({255, 255, 255});
+    diShaderOn(kShdrWireScreen);
+    const float at[2] = {64, 64};
+    ASSERT_EQ(pub().devTable.text(at, "Hello"), 0);
+    diShdrOff();
+    const auto white = pixelsOf(255, 255, 255);
+    ASSERT_GT(white.size(), 5u);
+    for (const auto& p : drawnPixels()) {
+        EXPECT_GE(p.first, 63);
+        EXPECT_GE(p.second, 60);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, TextUnderShader, ::testing::Values(15, 32));
 
 // Frames --------------------------------------------------------------------
 

@@ -172,6 +172,31 @@ void renderLine(FTFont* font, const char* defaultFace, int size, const char16_t*
     renderRun(font, run, size_t(u - run), pen);
 }
 
+// Glyphs are pixel rectangles in the current colour: a program in use
+// would colour them as it colours its own geometry, so none is while they
+// draw.
+class NoProgram {
+public:
+    NoProgram()
+    {
+        if (epoxy_gl_version() >= 20) {
+            glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+            if (program_)
+                glUseProgram(0);
+        }
+    }
+    ~NoProgram()
+    {
+        if (program_)
+            glUseProgram(GLuint(program_));
+    }
+    NoProgram(const NoProgram&) = delete;
+    NoProgram& operator=(const NoProgram&) = delete;
+
+private:
+    GLint program_ = 0;
+};
+
 bool isSystemToken(const char* name)
 {
     return TqStrSame(name, TQ_SYSTEM_FONT) || TqStrSame(name, TQ_SYSTEM_PIX_FONT);
@@ -200,6 +225,7 @@ void glFontRenderLines(const char* font, int size, int count, char16_t** lines, 
         if (!ft)
             return;
         const float lineHeight = ft->LineHeight();
+        const NoProgram noProgram;
         const int depthWrites = YkGLDepthMask(0);
         glRasterPos3f(0, 0, -1e-6f);
         char defaultFace[kFaceNameBytes];
