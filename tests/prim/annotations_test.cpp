@@ -7,6 +7,8 @@
 #include <morvel/disp/globals.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/prim.h>
+#include <morvel/disp/screen_draw.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/zoom.h>
 
 #include "gl/screen_test.h"
@@ -142,6 +144,25 @@ TEST_F(Annotations, NearestPaletteColour)
     nearestPaletteColor(0, 0, 1, &index);
     EXPECT_GE(index, 1);
     EXPECT_LE(index, 19);
+}
+
+std::vector<DwireAt> gAttributes;
+int recordAttributes(const DwireAt* at)
+{
+    gAttributes.push_back(*at);
+    return 0;
+}
+
+TEST_F(Annotations, NumberColourIndexBeyondThePaletteTakesTheFirstEntry)
+{
+    pub().devTable.setAttributes = recordAttributes;
+    const _Dpt3f at{10, 10, 0};
+    for (uint8_t index : {uint8_t(16), uint8_t(200)})
+        EXPECT_EQ(diDrawCns2Text(&at, "3", TQ_SYSTEM_PIX_FONT, 8, index), 0);
+    ASSERT_EQ(gAttributes.size(), 2u);
+    EXPECT_EQ(gAttributes[0].color.r, TgColorEnv.palette[16].r);
+    EXPECT_EQ(gAttributes[1].color.g, TgColorEnv.palette[0].g);
+    EXPECT_EQ(gAttributes[1].width, 1);
 }
 
 }  // namespace
