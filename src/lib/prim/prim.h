@@ -67,6 +67,10 @@ private:
     bool on_;
 };
 
+// The face attributes of the glyph solids and quads, in the head's colour,
+// opaque, with the given diffuse percent.
+DshadeAt glyphFace(const DwireAt& head, uint8_t diffusePct);
+
 // The copious stream of point marker type (0 to 18), or null while the
 // marker table holds none; the point primitive then draws nothing.
 const _Dcopious2* pointMarker(int type);
