@@ -24,6 +24,7 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_internal.h"
@@ -208,6 +209,7 @@ int TqDispExit()
     diColorPickBufferDel();
     diFreePmark();
     triStripScratchFreeAll();
+    glFontClear();
     diModExit();
 
     for (const kernel::ModuleExit& m : moduleExits)
