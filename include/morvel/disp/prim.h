@@ -188,6 +188,18 @@ MORVEL_DISP_API int drawTextureQuad(const _DtextureQuad3* quad, int twoDimension
 // width along x and the height along y. 0.
 MORVEL_DISP_API int textureQuadPlacement(const _DtextureQuad3* quad, _Dmatrix3* placement);
 
+// The frame (grid) of a plane: its head's width byte is read as a size.
+// placement 1 puts the origin at a corner, 2 at the middle of the lower
+// edge, anything else at the centre.
+struct _Dframe3 {
+    DwireAt head;
+    uint8_t placement, subdivisions, subdivide, axesOn, zAxisOn, wholeCells, outlineOn;
+    char axisLabels[3][4];
+    float spacingX, spacingY, frameWidth, frameHeight;
+    int32_t gridStyle;  // 2 lines, else points
+    float gridOffsetX, gridOffsetY;
+};
+
 static_assert(sizeof(_Dpoint2) == 16 && offsetof(_Dpoint2, x) == 8);
 static_assert(sizeof(_Dpoint3) == 20 && offsetof(_Dpoint3, z) == 16);
 static_assert(sizeof(_Dline2) == 24 && offsetof(_Dline2, x2) == 16);
@@ -211,6 +223,8 @@ static_assert(offsetof(_DfacetSet3, count) == 24 && offsetof(_DfacetSet3, boxMin
 static_assert(offsetof(_Dtriag2, mode) == 8 && offsetof(_Dtriag2, points) == 16);
 static_assert(offsetof(_Dpoly2, loopCount) == 8 && offsetof(_Dpoly2, loopCounts) == 16 &&
               offsetof(_Dpoly2, points) == 24);
+static_assert(offsetof(_Dframe3, outlineOn) == 12 && offsetof(_Dframe3, axisLabels) == 13 &&
+              offsetof(_Dframe3, spacingX) == 28 && offsetof(_Dframe3, gridStyle) == 44 && sizeof(_Dframe3) == 56);
 static_assert(offsetof(_Dmarker3, size) == 8 && offsetof(_Dmarker3, frame) == 16);
 static_assert(offsetof(_Dcopious2, length) == 8 && offsetof(_Dcopious2, stream) == 16);
 static_assert(offsetof(_Dcopious3, placement) == 8 && offsetof(_Dcopious3, length) == 112 &&
