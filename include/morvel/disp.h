@@ -40,6 +40,8 @@
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/materials.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/shader_switch.h>
 #include <morvel/disp/shader_uniforms.h>
 #include <morvel/disp/shader_matrices.h>
