@@ -10,6 +10,7 @@
 #include <morvel/disp/history.h>
 #include <morvel/disp/maths.h>
 #include <morvel/disp/pipeline.h>
+#include <morvel/disp/shadow.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/views.h>
 #include <morvel/disp/zoom.h>
@@ -407,6 +408,10 @@ void diViewAnimChange(int keepShadow, const DspView* from, const DspView* to)
 
     TsTimeVal t0{};
     TqGetTimeOfDay(&t0);
+    // A stale shadow is rendered once now rather than in the middle of the
+    // frames.
+    if (v->shadowDirty && (v->dspWin->visibleCount < 1 || keepShadow == 0))
+        diDShadowSave();
     hostRedraw();
 
     for (int i = 0; i < n; ++i) {
