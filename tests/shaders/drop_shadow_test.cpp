@@ -13,6 +13,7 @@
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/maths.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/views.h>
 #include <morvel/disp/shadow.h>
 #include <morvel/disp/vbo.h>
 
@@ -195,6 +196,21 @@ TEST_F(DropShadow, TheDrawGivesTheHostsMatricesAndShaderBack)
     greyAfterDraw(128, 128);
     glGetIntegerv(GL_CURRENT_PROGRAM, &current);
     EXPECT_EQ(current, 0);
+}
+
+TEST_F(DropShadow, AnAnimationRendersAStaleShadowFirstUnlessItKeepsIt)
+{
+    TgDspAnimateView = 1;
+    const DspView from = view();
+    DspView to = from;
+    diRotMat(0, 0, 1, 0.5, &to.frame);
+    diViewAnimChange(1, &from, &to);
+    EXPECT_EQ(pub().shadowDirty, 1);
+    EXPECT_EQ(gShadowDraws, 0);
+    diViewAnimChange(0, &to, &from);
+    EXPECT_EQ(pub().shadowDirty, 0);
+    EXPECT_EQ(gShadowDraws, 1);
+    TgDspAnimateView = 0;
 }
 
 TEST_F(DropShadow, TheMipmapsShowTheBlurredImage)

@@ -42,17 +42,26 @@ double viewZ(const float p[3])
     return r[0] * p[0] + r[1] * p[1] + r[2] * p[2] + r[3];
 }
 
-// The earliest element of strictly smallest distance; `dims` leading
-// floats of every `stride` are the point.
-int closestOf(const float device[2], int count, const float* run, int stride, int dims)
+template <typename T>
+void loadPoint(const T* e, int dims, float p[3])
+{
+    p[0] = float(e[0]);
+    p[1] = float(e[1]);
+    p[2] = dims == 3 ? float(e[2]) : 0.0f;
+}
+
+// The earliest element of strictly smallest distance; the `dims` leading
+// values of every `stride` are the point.
+template <typename T>
+int closestOf(const float device[2], int count, const T* run, int stride, int dims)
 {
     if (count < 1 || !run || !device)
         return 0;
     int best = 0;
     float bestDistance = kFarAway;
     for (int i = 0; i < count; ++i) {
-        const float* e = run + size_t(i) * size_t(stride);
-        const float p[3] = {e[0], e[1], dims == 3 ? e[2] : 0.0f};
+        float p[3];
+        loadPoint(run + size_t(i) * size_t(stride), dims, p);
         const float d = squaredDistance(device, p);
         if (d < bestDistance) {
             bestDistance = d;
@@ -60,14 +69,6 @@ int closestOf(const float device[2], int count, const float* run, int stride, in
         }
     }
     return best;
-}
-
-template <typename T>
-void loadPoint(const T* e, int dims, float p[3])
-{
-    p[0] = float(e[0]);
-    p[1] = float(e[1]);
-    p[2] = dims == 3 ? float(e[2]) : 0.0f;
 }
 
 // One element of a general run: false for a weight that would divide by
@@ -140,17 +141,7 @@ int diInqClosestIpt(const float device[2], int dimension, int count, const doubl
             std::fill(out, out + 3, 0.0);
         return 0;
     }
-    int best = 0;
-    float bestDistance = kFarAway;
-    for (int i = 0; i < count; ++i) {
-        float p[3];
-        loadPoint(run + size_t(i) * size_t(2 * dims), dims, p);
-        const float d = squaredDistance(device, p);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
+    const int best = closestOf(device, count, run, 2 * dims, dims);
     if (out) {
         const double* e = run + size_t(best) * size_t(2 * dims);
         out[0] = e[0];
