@@ -60,6 +60,7 @@ TEST_F(Layouts, FourViewsEachTurnedAndFittedInItsQuarter)
     EXPECT_EQ(listed(), (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(win().visibleIds[4], -1);
     EXPECT_EQ(win().active, 1);
+    EXPECT_EQ(pub().curView, &win().views[1]);
     EXPECT_EQ(win().views[0].visible, 0);
     struct Want {
         float x0, y0;
@@ -126,3 +127,4 @@ TEST_F(Layouts, ALayoutHidesTheViewsOfTheOneBefore)
 }
 
 }  // namespace
+

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include <morvel/disp/borders.h>
+#include <morvel/disp/pipeline.h>
 #include <morvel/disp/views.h>
 #include <morvel/disp/zoom.h>
 
@@ -109,6 +110,10 @@ int diVportTypeSet(int type)
     }
     w.views[0].visible = 0;
     w.active = 1;
+    // The active view is also the current one: a host that selects view 1
+    // to draw it would otherwise keep drawing through the hidden view 0.
+    v->curView = &w.views[1];
+    DspSetVu();
     showOnly(w, 1, layout.count);
     diVportBorderSet(&w);
     return 0;
