@@ -23,6 +23,7 @@
 #include <morvel/disp/rt_echo.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/shadow.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
@@ -199,6 +200,7 @@ int TqDispExit()
     diShutDown();
     glDrawFree();
     diRTEchoDel();
+    diDShadowBufferDel();
     diOSRTargetsDel();
     diImageBufferDel();
     // The default environment's, when a document's was current.
