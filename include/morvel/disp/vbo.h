@@ -179,8 +179,62 @@ MORVEL_DISP_API void diVBOBrepShEdge_Delete(const char* name, int id);
 // The part's edges, faces (and the part-face list) and shaded edges.
 MORVEL_DISP_API void diVBOBrep_Delete(const char* name, int id);
 
-// ---- Shaded edges of the triangle-edge entry ----------------------------------
+// ---- Curves, circles, cuts and edges -------------------------------------------
+// Named buffers found by (name, id) whatever their family: an id holds one
+// buffer of these families and of the lines and arcs below. Create answers
+// 1 when the buffer manager refuses the buffer (a null name), else 0;
+// curves, cuts and edges of fewer than 2 points store nothing. The draws
+// answer 0 when the curve became too coarse for the view while the host's
+// retessellation byte is set: the host deletes it and builds it again.
 
-// Draws the triangle-edge record; the screen's triangle-edge entry hands
-// it over for ids of 1 and above.
+// An outline circle in the frame's x-y plane about its origin.
+MORVEL_DISP_API int diVBOCircle_Create(const char* name, int id, const _Dmatrix3* frame, double radius);
+MORVEL_DISP_API int diVBOCircle_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCircle_Delete(const char* name, int id);
+// count points of three floats.
+MORVEL_DISP_API int diVBOCurve_Create(const char* name, int id, int count, const float* points);
+MORVEL_DISP_API int diVBOCurve_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCurve_Delete(const char* name, int id);
+// count points of five doubles: x, y, z, u, v.
+MORVEL_DISP_API int diVBOCut_Create(const char* name, int id, const DwireAt* attr, int count,
+                                    const double* points);
+MORVEL_DISP_API int diVBOCut_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCut_Delete(const char* name, int id);
+// Its box joins the display limits whenever it is drawn.
+MORVEL_DISP_API int diVBOEdge_Create(const char* name, int id, int count, const float* points);
+MORVEL_DISP_API int diVBOEdge_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOEdge_Delete(const char* name, int id);
+
+// ---- Polylines, shaded edges, segments and arcs -----------------------------------
+// The same Create, Draw and Delete pattern. Polylines, shaded edges and
+// named segments are drawn once when created; arcs divide themselves again
+// in the draw when the view makes them coarse.
+
+// The screen's 3D polyline entry hands its polylines over with a null name:
+// drawn once, refused, answer 1.
+MORVEL_DISP_API int diVBOPline_Create(const char* name, int id, const _Dpline3* record);
+MORVEL_DISP_API int diVBOPline_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOPline_Delete(const char* name, int id);
+// The screen's triangle-edge entry hands its records over under "". Its
+// colour, style and width are those current when it is drawn.
 MORVEL_DISP_API int diVBOShEdge_Create(const char* name, int id, const _DtriEdge* edge);
+MORVEL_DISP_API int diVBOShEdge_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOShEdge_Delete(const char* name, int id);
+MORVEL_DISP_API int diVBOLineDB_Create(const char* name, int id, const float p[3], const float q[3]);
+MORVEL_DISP_API int diVBOLineDB_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOLineDB_Delete(const char* name, int id);
+// Angles in radians, counter-clockwise, in the frame's x-y plane.
+MORVEL_DISP_API int diVBOArc_Create(const char* name, int id, const _Dmatrix3* frame, double radius,
+                                    double start, double end);
+MORVEL_DISP_API int diVBOArc_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOArc_Delete(const char* name, int id);
+
+// Segments of the module-wide list: ids -1, -2, ... from diVBOLine_Idx
+// (0 when the list cannot grow), valid until diVBOLine_Clear. Create and
+// CreateEmpty answer 0 and do nothing for an id that names no slot.
+MORVEL_DISP_API int diVBOLine_Idx();
+MORVEL_DISP_API int diVBOLine_Create(int id, const float p[3], const float q[3]);
+MORVEL_DISP_API int diVBOLine_CreateEmpty(int id);
+MORVEL_DISP_API int diVBOLine_Draw(int id);
+MORVEL_DISP_API void diVBOLine_Delete(int id);
+MORVEL_DISP_API void diVBOLine_Clear();

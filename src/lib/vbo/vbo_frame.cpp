@@ -184,8 +184,9 @@ void diVBOClearAll()
 {
     if (!TgVBODisp)
         return;
-    diVBOClear();
     diPointBuffersDelete();
+    diVBOLine_Clear();
+    diVBOClear();
 }
 
 void diVBOClearEcho() {}

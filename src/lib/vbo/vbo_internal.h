@@ -257,9 +257,130 @@ public:
     std::vector<DwireAt> attributes;
 };
 
+// ---- Single wire buffers -----------------------------------------------------
+
+// A GPU buffer of x, y, z floats drawn as one line strip, lines or triangles.
+struct MORVEL_DISP_API WireArray {
+    GLuint buffer = 0;
+    int vertexCount = 0;
+    gldev::Made made;
+
+    WireArray() = default;
+    WireArray(const WireArray&) = delete;
+    WireArray& operator=(const WireArray&) = delete;
+    ~WireArray() { release(); }
+
+    // Uploads the floats (nothing when empty); vertices is the count drawn.
+    void fill(const std::vector<float>& floats, int vertices);
+    void release();
+    // Binds, points the fixed-function vertex array at it, draws, unbinds.
+    void draw(GLenum mode, int stride = 12) const;
+};
+
+// Outline or filled circle (type 2), kept for the step it was divided with.
+class MORVEL_DISP_API CircleVBO : public VertexBuffer {
+public:
+    CircleVBO(const _Dmatrix3& frame, double radius);
+    // 0 when empty, when no current step can be had, or when it became too
+    // coarse while the host asks for rebuilding.
+    int draw() override;
+
+    uint8_t filled = 0;
+    double radius;
+    double step = 0;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API CurveVBO : public VertexBuffer {
+public:
+    CurveVBO(int count, const float* points);
+    int draw() override;
+
+    double tolerance = 0;
+    WireArray wire;
+};
+
+// A cut line whose vertices carry texture coordinates.
+class MORVEL_DISP_API CutVBO : public VertexBuffer {
+public:
+    CutVBO(const DwireAt& attr, int count, const double* points);
+    int draw() override;
+
+    DwireAt attributes;
+    WireArray wire;
+};
+
+// An edge polyline that adds its box to the display limits when drawn.
+class MORVEL_DISP_API EdgeVBO : public VertexBuffer {
+public:
+    EdgeVBO(int count, const float* points);
+    int draw() override;
+
+    double tolerance = 0;
+    _Dlimit3 box;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API PlineVBO : public VertexBuffer {
+public:
+    explicit PlineVBO(const _Dpline3& record);
+    int draw() override;
+
+    DwireAt attributes;
+    WireArray wire;
+};
+
+// Edges of shaded triangles, with normals when the record has them.
+class MORVEL_DISP_API ShEdgeVBO : public VertexBuffer {
+public:
+    explicit ShEdgeVBO(const _DtriEdge& record);
+    int draw() override;
+
+    uint32_t hasNormals = 0;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API LineVBO : public VertexBuffer {
+public:
+    LineVBO() = default;
+    LineVBO(const float p[3], const float q[3]);
+    int draw() override;
+
+    WireArray wire;
+};
+
+// An arc (type 1) or a full circle from a circle record (type 2) that
+// divides itself again when the zoom makes it coarse.
+class MORVEL_DISP_API ArcVBO : public VertexBuffer {
+public:
+    ArcVBO(const _Dmatrix3& frame, double radius, double start, double end);
+    explicit ArcVBO(const _Darc3& record);
+    explicit ArcVBO(const _Dcircle2& record);
+    // 0 when empty or when no current step can be had (the caller draws
+    // the arc another way), else 1.
+    int draw() override;
+
+    uint8_t filled = 0;
+    double radius;
+    double step = 0;
+    double start, end;
+    _Dmatrix3 frame;
+    WireArray wire;
+
+private:
+    void tessellate();
+};
+
 }  // namespace HbDi
 
 namespace vbo {
+
+// The staged floats of an arc (end - start at least two pi less 1e-12: the
+// closed circle) in the frame; filled ones as the host's triangles. False,
+// with step untouched or written and floats empty, when no step or scratch
+// could be had.
+MORVEL_DISP_API bool arcFloats(const _Dmatrix3& frame, double radius, double start, double end, bool filled,
+                               double& step, std::vector<float>& floats);
 
 // The marker shapes (x, y, 0 vertices) of a marker stream: points, segment
 // ends, the first polyline's points, or the unit circle of 9 vertices, by
@@ -304,5 +425,40 @@ public:
 private:
     std::vector<HbDi::VertexBuffer*> slots_;
 };
+
+// Builds (make may answer null: nothing to store), draws once when asked,
+// and stores under (name, id): 1 when the buffer manager refuses it, 0
+// otherwise, also when building throws.
+template <class Make>
+int storeNamed(const char* name, int id, bool drawFirst, Make make)
+{
+    if (entryRefused())
+        return 1;
+    HbDi::VertexBuffer* buffer = nullptr;
+    try {
+        buffer = make();
+        if (!buffer)
+            return 0;
+        if (drawFirst)
+            buffer->draw();
+        HbDi::VertexBuffer* stored = buffer;
+        buffer = nullptr;
+        if (!HbDi::Module::bufMan().insert(name, id, stored)) {
+            delete stored;
+            return 1;
+        }
+    } catch (...) {
+        delete buffer;
+    }
+    return 0;
+}
+
+// The draw and delete of the families found by (name, id) whatever their
+// type: the draw guard and a missing buffer answer 0.
+int namedDraw(const char* name, int id);
+void namedDelete(const char* name, int id);
+
+// The module-wide list of negative-id segments.
+MORVEL_DISP_API NegIdList& lineList();
 
 }  // namespace vbo
