@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/types.h>
 #include <morvel/export.h>
@@ -238,3 +239,48 @@ MORVEL_DISP_API int diVBOLine_CreateEmpty(int id);
 MORVEL_DISP_API int diVBOLine_Draw(int id);
 MORVEL_DISP_API void diVBOLine_Delete(int id);
 MORVEL_DISP_API void diVBOLine_Clear();
+
+// ---- Pins --------------------------------------------------------------------
+
+// The host's pin: shaded triangles with normals and line segments. A stored
+// pin takes the contents over: after its upload the three vectors are empty.
+struct _Dpin {
+    std::vector<float> faceVertices;    // x, y, z, nx, ny, nz a vertex
+    std::vector<uint32_t> faceIndices;  // three a triangle
+    std::vector<float> lineVertices;    // x, y, z a segment end
+};
+
+// Each pin buffer draws only in its own passes: faces in face pass 1 (and,
+// in the analysis display, in the facet passes but 3 and 4), lines in wire
+// pass 15 of the wire display. 0; 1 while buffers are off, when the buffer
+// manager refuses the pin or for indices past the face vertices (the
+// record then stays as it was).
+MORVEL_DISP_API int diVBOPinList_Create(const char* name, int id, _Dpin& pin);
+MORVEL_DISP_API int diVBOPinList_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOPinList_Delete(const char* name, int id);
+// The name's highlight, kept under id 1: line floats (three a vertex) and
+// face floats (six a vertex, unindexed triangles); the host keeps its arrays.
+MORVEL_DISP_API int diVBOPinHili_Create(const char* name, int lineCount, const float* lines, int faceCount,
+                                        const float* faces);
+// 1 without drawing while the bounding-box device is installed.
+MORVEL_DISP_API int diVBOPinHili_Draw(const char* name);
+MORVEL_DISP_API void diVBOPinHili_Delete(const char* name);
+// Faces drawn from a buffer that lives only during the call; the first
+// argument is not read.
+MORVEL_DISP_API int diVBOPinPreHili_Draw(const void* unused, int faceCount, const float* faces);
+
+// ---- Pin picks -----------------------------------------------------------------
+// Identifier images of a pin: every face triangle, triangle edge or vertex
+// is drawn with its own identifier, first, first + 1, ..., which the pick
+// shader writes exactly as the colour r + 256 g + 65536 b. The buffers live
+// by pick id until diVBOPinPickList_Clear. The loads take count floats,
+// three a vertex, three vertices a triangle; they answer 1 while buffers are
+// off, and 1 with nothing changed (alert 210) when an identifier would not
+// be a whole number in 0 to 16777215, or (alert 211) when an edge load does
+// not hold whole triangles; else 0.
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontFaceData(int pickId, int count, const float* floats, float first);
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontEdgeData(int pickId, int count, const float* floats, float first);
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontPntData(int pickId, int count, const float* floats, float first);
+// 0 after drawing; 1 under the draw guard or for an id without a loaded buffer.
+MORVEL_DISP_API int diVBOPinPickList_Draw(int pickId);
+MORVEL_DISP_API void diVBOPinPickList_Clear();

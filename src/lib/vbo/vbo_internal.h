@@ -371,6 +371,62 @@ private:
     void tessellate();
 };
 
+class MORVEL_DISP_API PinVBO : public VertexBuffer {
+public:
+    PinVBO();
+    ~PinVBO() override;
+    // 1 in every pass, drawn or not.
+    int draw() override;
+    // Takes the record's contents over when it has faces.
+    void upload(_Dpin& pin);
+
+    GLuint faceBuffer = 0, indexBuffer = 0;
+    int indexCount = 0;
+    GLuint lineBuffer = 0;
+    int segmentCount = 0;
+    gldev::Made made;
+};
+
+class MORVEL_DISP_API PinHiliVBO : public VertexBuffer {
+public:
+    PinHiliVBO();
+    ~PinHiliVBO() override;
+    int draw() override;
+    void upload(int lineCount, const float* lines, int faceCount, const float* faces);
+
+    GLuint lineBuffer = 0;
+    int lineCount = 0;
+    GLuint faceBuffer = 0;
+    int faceCount = 0;
+    gldev::Made made;
+};
+
+// Identifier images of a pin's faces, edges or points for picking.
+class MORVEL_DISP_API PinPickVBO : public VertexBuffer {
+public:
+    enum Kind : int8_t { None = 0, Faces = 1, Edges = 2, Points = 3 };
+
+    PinPickVBO();
+    ~PinPickVBO() override;
+    // 0 after drawing, 1 when nothing was loaded (unlike the other buffers).
+    int draw() override;
+    // count floats, three a vertex; identifiers from first, one apart.
+    void load(Kind kind, int count, const float* floats, float first);
+
+    int8_t kind = None;
+    GLuint positionBuffer = 0;
+    int vertexCount = 0;
+    GLuint edgeBuffer = 0;
+    int edgeVertexCount = 0;
+    GLuint idBuffer = 0;
+    gldev::Made made;
+
+private:
+    void drawFaces();
+    void drawEdges();
+    void drawPoints();
+};
+
 }  // namespace HbDi
 
 namespace vbo {
