@@ -40,6 +40,8 @@
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/materials.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/shader_switch.h>
 #include <morvel/disp/shader_uniforms.h>
 #include <morvel/disp/shader_matrices.h>
@@ -52,4 +54,5 @@
 #include <morvel/disp/images.h>
 #include <morvel/disp/textures.h>
 #include <morvel/disp/output_modules.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>

@@ -79,6 +79,10 @@ MORVEL_PLATFORM_API int PlGlMakeCurrent(HDC dc, HGLRC rc);
 // seen. Null when no desktop GL context is current.
 MORVEL_PLATFORM_API HDC PlGlCurrentDc();
 MORVEL_PLATFORM_API HGLRC PlGlCurrentContext();
+// 1 when a desktop GL context, the layer's or a host's, is current on the
+// thread: PlGlCurrentContext() without adopting or looking up handles, cheap
+// enough for a check at every buffer entry.
+MORVEL_PLATFORM_API int PlGlContextIsCurrent();
 // Number of the context's share group: contexts with one number see the
 // same textures, buffers and programs. A host's context is a group of its
 // own, since EGL and GLX do not tell whom it shares with. 0 for no context.

@@ -98,6 +98,11 @@ HGLRC PlGlCurrentContext()
     return currentPair().rc;
 }
 
+int PlGlContextIsCurrent()
+{
+    return anyContextCurrent() ? 1 : 0;
+}
+
 HDC PlGlCurrentDc()
 {
     return currentPair().dc;

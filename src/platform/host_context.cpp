@@ -157,6 +157,13 @@ bool glxLoaded()
     return false;
 }
 
+bool anyContextCurrent()
+{
+    if (eglCurrent().context != EGL_NO_CONTEXT)
+        return true;
+    return glxLoaded() && glXGetCurrentContext() != nullptr;
+}
+
 CurrentPair currentPair()
 {
     const EglCurrent egl = eglCurrent();

@@ -72,6 +72,8 @@ struct CurrentPair {
     PlGlContext* rc = nullptr;
 };
 CurrentPair currentPair();
+// Whether any desktop GL context is current, without adopting it.
+bool anyContextCurrent();
 // The pair this layer made current last; checked against the thread's
 // pair before it is believed.
 void rememberCurrent(PlDc* dc, PlGlContext* rc);

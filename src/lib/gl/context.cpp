@@ -153,7 +153,7 @@ int glStartupSetup(HDC* holder, int width, int height)
 
 bool gldev::contextCurrent()
 {
-    return PlGlCurrentContext() != nullptr;
+    return PlGlContextIsCurrent() != 0;
 }
 
 bool gldev::running() { return gRunning; }

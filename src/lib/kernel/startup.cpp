@@ -16,6 +16,7 @@
 #include <morvel/disp/image_buffer.h>
 #include <morvel/disp/image_handlers.h>
 #include <morvel/disp/module.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/rt_echo.h>
@@ -196,6 +197,7 @@ int TqDispExit()
     diShutDown();
     glDrawFree();
     diRTEchoDel();
+    diOSRTargetsDel();
     diImageBufferDel();
     // The default environment's, when a document's was current.
     gldev::imageBufferRelease(YkDispPubVars::gbl());

@@ -8,6 +8,7 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/glmodes.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/pick.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/utilities.h>
@@ -373,8 +374,14 @@ float diArrowSize()
     if (!v.curView)
         return 0.0f;
     float size = v.curView->extent * 0.06f;
-    if (v.osrTiled && v.osrTileWidth > 0)
-        size = size * float(v.osrFullWidth) / float(v.osrTileWidth);
+    // A tile's view shows 1/k of the image's extent, k being the ratio of
+    // the side that the off-screen set-up scales by.
+    if (v.osrTiled && v.osrTileWidth > 0 && v.osrTileHeight > 0) {
+        const bool widthGoverns =
+            v.osrFullWidth - diOSRSavedWidth() > v.osrFullHeight - diOSRSavedHeight();
+        size *= widthGoverns ? float(v.osrFullWidth) / float(v.osrTileWidth)
+                             : float(v.osrFullHeight) / float(v.osrTileHeight);
+    }
     return size;
 }
 

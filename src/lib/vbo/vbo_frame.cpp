@@ -182,6 +182,9 @@ void diVBOClearFile(const char* name)
 
 void diVBOClearAll()
 {
+    // The machining list and the STL staging list are filled at any level.
+    diVBOSTLCAM_Clear();
+    vbo::stlStagingClear();
     if (!TgVBODisp)
         return;
     diPointBuffersDelete();

@@ -3,6 +3,7 @@
 // classes are exported for the module's tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -427,6 +428,50 @@ private:
     void drawPoints();
 };
 
+// One STL mesh: per chunk a box, its bounding sphere and a position buffer;
+// per (level, chunk) place an element buffer, level by level, chunk by
+// chunk within a level. An empty place holds name 0 and count 0.
+class MORVEL_DISP_API STLVBO : public VertexBuffer {
+public:
+    explicit STLVBO(uint32_t id);
+    ~STLVBO() override;
+    // 1 in every case (also when the pass leaves the mesh out).
+    int draw() override;
+
+    void addChunk(const TsLim3& box, const _DfaceMesh& record);
+    // The staging list as the next place's triangles.
+    void addElements(const std::vector<uint32_t>& indices);
+    // The level that the pixel tolerance allows at the current view's scale.
+    int level() const;
+
+    uint32_t id;
+    std::vector<double> tolerances;
+    std::vector<GLuint> elementBuffers;
+    std::vector<int> elementCounts;
+    std::vector<GLuint> positionBuffers;
+    std::vector<int> chunkVertexCounts;
+    std::vector<TsLim3> chunkBoxes;
+    std::vector<std::array<float, 4>> chunkSpheres;
+    _Dlimit3 limits;
+    gldev::Made made;
+};
+
+// One machining mesh: positions and facet normals, 6 floats a vertex.
+class MORVEL_DISP_API STLCAMVBO : public VertexBuffer {
+public:
+    // Builds from the host's triangle list; a list of another element size
+    // or an element that cannot be had leaves the buffer empty.
+    explicit STLCAMVBO(const TsTqList& list);
+    ~STLCAMVBO() override;
+    // 0 when empty; otherwise 1.
+    int draw() override;
+
+    GLuint buffer = 0;
+    int vertexCount = 0;
+    _Dlimit3 limits;
+    gldev::Made made;
+};
+
 }  // namespace HbDi
 
 namespace vbo {
@@ -437,6 +482,10 @@ namespace vbo {
 // could be had.
 MORVEL_DISP_API bool arcFloats(const _Dmatrix3& frame, double radius, double start, double end, bool filled,
                                double& step, std::vector<float>& floats);
+
+// The STL staging list and the machining list, module-wide; released by
+// diVBOClearAll.
+void stlStagingClear();
 
 // The marker shapes (x, y, 0 vertices) of a marker stream: points, segment
 // ends, the first polyline's points, or the unit circle of 9 vertices, by
