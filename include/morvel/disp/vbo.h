@@ -339,3 +339,36 @@ MORVEL_DISP_API int diVBOSTLCAM_Draw(int id);
 MORVEL_DISP_API int diVBOSTLCAM_Limits(int id, _Dlimit3* box);
 // Every slot's buffer; the shut-down calls it while the context is current.
 MORVEL_DISP_API void diVBOSTLCAM_Clear();
+
+// ---- Composite sets ---------------------------------------------------------------
+// Every kind of item of one host object under one set id (from 1; freed ids
+// are reused, the most recent first). New, adds in any order, LoadData,
+// then Draw in every pass: lines, edges, shaded edges, cuts, arcs, points
+// and triangle lists draw in wire pass 15 (and 17 with the wire-through-
+// face flag), faces in face passes 1, 3 and 13, images in the facet
+// passes. Arcs, circles and triangle lists are uploaded when added, the
+// rest by LoadData; adds after a load go up with the next load. The adds
+// answer 1 for an id that names no set, else 0.
+MORVEL_DISP_API int diVBOSet_New();
+MORVEL_DISP_API int diVBOSet_AddLine3(int set, const _Dline3* record);
+MORVEL_DISP_API int diVBOSet_AddLine2(int set, const _Dline2* record);
+// count points of five doubles: x, y, z, u, v; the group takes the colour
+// of its first cut line.
+MORVEL_DISP_API int diVBOSet_AddCut(int set, const DwireAt* attr, int count, const double* points);
+MORVEL_DISP_API int diVBOSet_AddArc3(int set, const _Darc3* record);
+MORVEL_DISP_API int diVBOSet_AddCircle(int set, const _Dcircle2* record);
+// Drawn only for the modes 4, 5 and 6 (triangles, strips, fans).
+MORVEL_DISP_API int diVBOSet_AddTriag(int set, const _Dtriag2* record);
+MORVEL_DISP_API int diVBOSet_AddPoint3(int set, const _Dpoint3* record);
+MORVEL_DISP_API int diVBOSet_AddFace(int set, int id1, int id2, int id3, const _DfaceMesh* face);
+MORVEL_DISP_API int diVBOSet_AddShEdge(int set, int flag, const _DtriEdge* edges);
+MORVEL_DISP_API int diVBOSet_AddEdge(int set, const DwireAt* attr, int count, const float* points);
+// The set keeps its own copy of the record and of its image name: the host
+// keeps (and frees) its own.
+MORVEL_DISP_API int diVBOSet_AddImage(int set, const _DtextureQuad3* record);
+MORVEL_DISP_API void diVBOSet_LoadData(int set);
+// 1 drawn or nothing to draw in this pass; 0 under the draw guard, for a
+// bad id, or when a member asks to be drawn another way.
+MORVEL_DISP_API int diVBOSet_Draw(int set);
+MORVEL_DISP_API void diVBOSet_Delete(int set);
+MORVEL_DISP_API void diVBOSet_WireTruFace(int set, int flag);

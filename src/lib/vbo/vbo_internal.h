@@ -563,6 +563,10 @@ int storeNamed(const char* name, int id, bool drawFirst, Make make)
 int namedDraw(const char* name, int id);
 void namedDelete(const char* name, int id);
 
+// The texture-coordinate buffers of a set's face groups, one a group
+// loaded (0 for a group without coordinates); empty for no set.
+MORVEL_DISP_API std::vector<GLuint> setFaceTextures(int set);
+
 // The module-wide list of negative-id segments.
 MORVEL_DISP_API NegIdList& lineList();
 
