@@ -372,3 +372,21 @@ MORVEL_DISP_API void diVBOSet_LoadData(int set);
 MORVEL_DISP_API int diVBOSet_Draw(int set);
 MORVEL_DISP_API void diVBOSet_Delete(int set);
 MORVEL_DISP_API void diVBOSet_WireTruFace(int set, int flag);
+
+// ---- Quad patches ---------------------------------------------------------------
+// A rectangle of 128 x 128 patches of four vertices (position, normal +z,
+// texture coordinates in the curvature slot), drawn as GL_PATCHES for the
+// host's tessellation shaders, in slots of a module-wide list by negative
+// id (-1, -2, ... from diVBOQuadPatch_Idx, 0 when the list cannot grow).
+
+MORVEL_DISP_API int diVBOQuadPatch_Idx();
+// Replaces the slot's rectangle: its corner at the frame's translation (the
+// rotation is not applied), width along x, height along y. sizeHint is not
+// needed: the grid has a fixed size. 0; nothing for an id that names no slot.
+MORVEL_DISP_API int diVBOQuadPatch_Create(int id, unsigned sizeHint, const _Dmatrix3* frame, float width,
+                                          float height);
+MORVEL_DISP_API void diVBOQuadPatch_Delete(int id);
+// 0 under the draw guard, for an empty slot or when the GL has no
+// tessellation stages; else 1. The bound 2D texture is filtered linearly.
+MORVEL_DISP_API int diVBOQuadPatch_Draw(int id);
+MORVEL_DISP_API void diVBOQuadPatch_Clear();

@@ -472,6 +472,21 @@ public:
     gldev::Made made;
 };
 
+// A flat rectangle of 128 x 128 four-vertex patches for tessellation
+// shaders.
+class MORVEL_DISP_API QUADPATCHVBO : public VertexBuffer {
+public:
+    QUADPATCHVBO(const _Dmatrix3& frame, float width, float height);
+    ~QUADPATCHVBO() override;
+    // 0 when empty or without tessellation stages in this GL.
+    int draw() override;
+
+    GLuint vertexBuffer = 0;
+    GLuint elementBuffer = 0;
+    int indexCount = 0;
+    gldev::Made made;
+};
+
 }  // namespace HbDi
 
 namespace vbo {
@@ -566,6 +581,9 @@ void namedDelete(const char* name, int id);
 // The texture-coordinate buffers of a set's face groups, one a group
 // loaded (0 for a group without coordinates); empty for no set.
 MORVEL_DISP_API std::vector<GLuint> setFaceTextures(int set);
+
+// The module-wide list of quad patches.
+MORVEL_DISP_API NegIdList& quadPatchList();
 
 // The module-wide list of negative-id segments.
 MORVEL_DISP_API NegIdList& lineList();
