@@ -44,19 +44,6 @@ std::vector<float> bufferFloats(GLuint buffer, size_t count)
 
 class Pins : public VboTest {
 protected:
-    // Primitives the call sends down the pipeline.
-    template <class Draw>
-    GLuint primitives(Draw draw)
-    {
-        GLuint query = 0, n = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        draw();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
-        glDeleteQueries(1, &query);
-        return n;
-    }
     void pass(int drawClass, int drawPass, int displayMode)
     {
         pub().drawClass = uint8_t(drawClass);

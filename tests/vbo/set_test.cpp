@@ -35,18 +35,6 @@ protected:
         pub().devTable.setAttributes = gScreenAttributes;
         VboTest::TearDown();
     }
-    template <class Draw>
-    GLuint primitives(Draw draw)
-    {
-        GLuint query = 0, n = 0;
-        glGenQueries(1, &query);
-        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
-        draw();
-        glEndQuery(GL_PRIMITIVES_GENERATED);
-        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
-        glDeleteQueries(1, &query);
-        return n;
-    }
     GLuint drawn(int set, int answer = 1)
     {
         return primitives([&] { EXPECT_EQ(diVBOSet_Draw(set), answer); });

@@ -348,7 +348,8 @@ MORVEL_DISP_API void diVBOSTLCAM_Clear();
 // face flag), faces in face passes 1, 3 and 13, images in the facet
 // passes. Arcs, circles and triangle lists are uploaded when added, the
 // rest by LoadData; adds after a load go up with the next load. The adds
-// answer 1 for an id that names no set, else 0.
+// answer 1 for an id that names no set (and those that upload, without a
+// current GL context), else 0.
 MORVEL_DISP_API int diVBOSet_New();
 MORVEL_DISP_API int diVBOSet_AddLine3(int set, const _Dline3* record);
 MORVEL_DISP_API int diVBOSet_AddLine2(int set, const _Dline2* record);

@@ -216,14 +216,15 @@ int ShEdgeVBO::draw()
     const bool normals = hasNormals && !TgShadeEdgeDisp && !(TgDspPtrs.hiliteActive && TgDspPtrs.hiliteActive());
     glBindBuffer(GL_ARRAY_BUFFER, wire.buffer);
     glVertexPointer(3, GL_FLOAT, stride, nullptr);
-    // The normal array is on only for this draw, so that the pointer set
-    // here is the one read.
+    // The normal array is on for this draw, so that the pointer set here is
+    // the one read, and afterwards as the pass had it.
+    const bool normalArrayWas = normals && glIsEnabled(GL_NORMAL_ARRAY);
     if (normals) {
         glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(uintptr_t(12)));
         YkGLClientStateNormal(1);
     }
     glDrawArrays(GL_LINE_STRIP, 0, wire.vertexCount);
-    if (normals)
+    if (normals && !normalArrayWas)
         YkGLClientStateNormal(0);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     diShaderOff();

@@ -165,7 +165,9 @@ void PinPickVBO::drawFaces()
     diShaderOff();
 }
 
-void PinPickVBO::drawEdges()
+// The pin laid down in white without identifiers, pushed back by the
+// offset, for the edge and point picks to be drawn over.
+void PinPickVBO::whiteTriangles(float factor, float units)
 {
     YkGLClientStateVertex(0);
     YkGLClientStateNormal(0);
@@ -174,7 +176,7 @@ void PinPickVBO::drawEdges()
     YkGLColor(255, 255, 255);
     YkGLPolygonMode(GL_FILL);
     YkGLPolygonOffsetFill(1);
-    YkGLPolygonOffset(0.5f, 1.0f);
+    YkGLPolygonOffset(factor, units);
     YkGLAttribVertex(1);
     attribute(0, positionBuffer, 3);
     YkGLAttribNormal(0);
@@ -182,6 +184,11 @@ void PinPickVBO::drawEdges()
     glDrawArrays(GL_TRIANGLES, 0, vertexCount);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
     YkGLPolygonOffsetFill(0);
+}
+
+void PinPickVBO::drawEdges()
+{
+    whiteTriangles(0.5f, 1.0f);
 
     glPointSize(5.0f);
     YkGLPolygonMode(GL_POINT);
@@ -206,21 +213,7 @@ void PinPickVBO::drawEdges()
 
 void PinPickVBO::drawPoints()
 {
-    YkGLClientStateVertex(0);
-    YkGLClientStateNormal(0);
-    diDrawSetupCullNone();
-    diShaderOff();
-    YkGLColor(255, 255, 255);
-    YkGLPolygonMode(GL_FILL);
-    YkGLPolygonOffsetFill(1);
-    YkGLPolygonOffset(1.0f, 1.0f);
-    YkGLAttribVertex(1);
-    attribute(0, positionBuffer, 3);
-    YkGLAttribNormal(0);
-    TgDspSetup.vertexAtOff();
-    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    YkGLPolygonOffsetFill(0);
+    whiteTriangles(1.0f, 1.0f);
 
     glPointSize(1.0f);
     diShaderOn(kShdrPinPick);

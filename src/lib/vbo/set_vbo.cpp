@@ -503,6 +503,16 @@ int addTo(int id, Add add)
     return 0;
 }
 
+// Arcs, circles and triangle lists go up when added: without a current GL
+// context they are refused.
+template <class Add>
+int uploadTo(int id, Add add)
+{
+    if (setOf(id) && vbo::entryRefused())
+        return 1;
+    return addTo(id, add);
+}
+
 }  // namespace
 
 namespace vbo {
@@ -549,7 +559,8 @@ void diVBOSet_WireTruFace(int id, int flag)
 
 void diVBOSet_LoadData(int id)
 {
-    if (HbDi::SetVBO* set = setOf(id))
+    HbDi::SetVBO* set = setOf(id);
+    if (set && !vbo::entryRefused())
         set->load();
 }
 
@@ -587,7 +598,7 @@ int diVBOSet_AddCut(int id, const DwireAt* attr, int count, const double* points
 
 int diVBOSet_AddArc3(int id, const _Darc3* record)
 {
-    return addTo(id, [&](HbDi::SetVBO& s) {
+    return uploadTo(id, [&](HbDi::SetVBO& s) {
         if (record)
             s.arc.add(record->head, new HbDi::ArcVBO(*record));
     });
@@ -595,7 +606,7 @@ int diVBOSet_AddArc3(int id, const _Darc3* record)
 
 int diVBOSet_AddCircle(int id, const _Dcircle2* record)
 {
-    return addTo(id, [&](HbDi::SetVBO& s) {
+    return uploadTo(id, [&](HbDi::SetVBO& s) {
         if (record)
             s.arc.add(record->head, new HbDi::ArcVBO(*record));
     });
@@ -603,7 +614,7 @@ int diVBOSet_AddCircle(int id, const _Dcircle2* record)
 
 int diVBOSet_AddTriag(int id, const _Dtriag2* record)
 {
-    return addTo(id, [&](HbDi::SetVBO& s) {
+    return uploadTo(id, [&](HbDi::SetVBO& s) {
         if (record)
             s.triag.add(record->head, new HbDi::TriagVBO(*record));
     });

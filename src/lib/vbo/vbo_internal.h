@@ -423,6 +423,7 @@ public:
     gldev::Made made;
 
 private:
+    void whiteTriangles(float factor, float units);
     void drawFaces();
     void drawEdges();
     void drawPoints();
