@@ -4,6 +4,8 @@
 #include <morvel/disp/globals.h>
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/level.h>
+#include <morvel/disp/shader_switch.h>
+#include <morvel/gl.h>
 
 #include "errlog.h"
 #include "kernel/kernel.h"
@@ -168,6 +170,26 @@ TEST_F(Pins, FacePickPixelsDecodeToTheExactIdentifierOfEachTriangle)
     };
     EXPECT_EQ(decode(64 - 20, 64 - 10), first);
     EXPECT_EQ(decode(64 + 20, 64 - 10), first + 1);
+}
+
+TEST_F(Pins, EdgePickDrawsEachEdgeWithItsIdentifierOverTheWhiteTriangle)
+{
+    ASSERT_EQ(diVBOPinPickList_LoadFrontEdgeData(4, 9, kTwoTriangles.data(), 100), 0);
+    clearAll();
+    EXPECT_EQ(diVBOPinPickList_Draw(4), 0);
+    diShaderOff();
+    YkGLPolygonMode(GL_FILL);
+    const auto inside = readPixel(64 - 20, 64);
+    EXPECT_EQ(inside[0], 255);
+    EXPECT_EQ(inside[1], 255);
+    EXPECT_EQ(inside[2], 255);
+    // The bottom edge (a, b) is the second: 101.
+    bool found = false;
+    for (int y = 64 - 22; y <= 64 - 18 && !found; ++y) {
+        const auto px = readPixel(64 - 25, y);
+        found = px[0] == 101 && px[1] == 0 && px[2] == 0;
+    }
+    EXPECT_TRUE(found);
 }
 
 TEST_F(Pins, PickLoadsPastTheIdentifierRangeOrOfBrokenTrianglesAreRefused)

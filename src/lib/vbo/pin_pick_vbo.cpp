@@ -146,23 +146,26 @@ void PinPickVBO::drawFaces()
     YkGLPolygonOffsetFill(1);
     YkGLPolygonOffset(-0.5f, -1.0f);
     diShaderOn(kShdrPinPick);
-    auto triangles = [&] {
-        YkGLAttribVertex(1);
-        attribute(0, positionBuffer, 3);
-        YkGLAttribNormal(1);
-        attribute(1, idBuffer, 1);
-        TgDspSetup.vertexAtOff();
-        glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-    };
-    triangles();
+    YkGLAttribVertex(1);
+    withIdentifiers(positionBuffer, GL_TRIANGLES, vertexCount);
     // Again without culling or offset: the back faces where nothing in
     // front of them was drawn.
     diDrawSetupCullNone();
     YkGLPolygonOffset(0, 0);
     YkGLPolygonOffsetFill(0);
-    triangles();
+    withIdentifiers(positionBuffer, GL_TRIANGLES, vertexCount);
     diShaderOff();
+}
+
+// Positions from the buffer at attribute 0, the identifiers at attribute 1.
+void PinPickVBO::withIdentifiers(GLuint positions, GLenum mode, int count)
+{
+    attribute(0, positions, 3);
+    YkGLAttribNormal(1);
+    attribute(1, idBuffer, 1);
+    TgDspSetup.vertexAtOff();
+    glDrawArrays(mode, 0, count);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 // The pin laid down in white without identifiers, pushed back by the
@@ -202,13 +205,8 @@ void PinPickVBO::drawEdges()
 
     diShaderOn(kShdrPinPick);
     glLineWidth(1.0f);
-    attribute(0, edgeBuffer, 3);
-    YkGLAttribNormal(1);
-    attribute(1, idBuffer, 1);
-    TgDspSetup.vertexAtOff();
-    glDrawArrays(GL_LINES, 0, edgeVertexCount);
+    withIdentifiers(edgeBuffer, GL_LINES, edgeVertexCount);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
 void PinPickVBO::drawPoints()
@@ -218,12 +216,7 @@ void PinPickVBO::drawPoints()
     glPointSize(1.0f);
     diShaderOn(kShdrPinPick);
     YkGLPolygonMode(GL_POINT);
-    attribute(0, positionBuffer, 3);
-    YkGLAttribNormal(1);
-    attribute(1, idBuffer, 1);
-    TgDspSetup.vertexAtOff();
-    glDrawArrays(GL_TRIANGLES, 0, vertexCount);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    withIdentifiers(positionBuffer, GL_TRIANGLES, vertexCount);
 }
 
 }  // namespace HbDi

@@ -423,6 +423,7 @@ public:
     gldev::Made made;
 
 private:
+    void withIdentifiers(GLuint positions, GLenum mode, int count);
     void whiteTriangles(float factor, float units);
     void drawFaces();
     void drawEdges();
