@@ -32,6 +32,7 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/screen_facets.h>
 #include <morvel/disp/sections.h>
+#include <morvel/disp/color_pick.h>
 #include <morvel/disp/fbo.h>
 #include <morvel/disp/rt.h>
 #include <morvel/disp/rt_echo.h>
@@ -40,6 +41,8 @@
 #include <morvel/disp/glsl.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/materials.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/shader_switch.h>
 #include <morvel/disp/shader_uniforms.h>
 #include <morvel/disp/shader_matrices.h>
@@ -54,3 +57,5 @@
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/printers.h>
+#include <morvel/disp/plot_devices.h>

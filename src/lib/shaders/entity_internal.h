@@ -175,6 +175,10 @@ void clipGroup(const YkDispPubVars& v, Send&& send)
     }
 }
 
+// Queues the face material of the environment: colours scaled by their
+// percentages, back colour, shininess, opacity and emission times scale.
+MORVEL_DISP_API void materialGroup(Shader& shader, float emissionScale);
+
 // True when the clip group that clipGroup sends can cut a fragment: the
 // section on, not in the stencil mode 3, not the complement, and at least
 // one of its planes on. While it is false the clip test keeps everything.

@@ -5,7 +5,9 @@
 #include <strings.h>
 #include <epoxy/gl.h>
 #include <morvel/core.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/materials.h>
 #include <morvel/disp/level.h>
 #include <morvel/disp/module.h>
 
@@ -156,8 +158,9 @@ void diShdrDelAllShaders()
             TgDspShdrActiveId = 0;
         diShdrOff();
         diShdrDelAll();
-        // Material instances and analysis shaders, once the library has
-        // them, go here: they hold programs that the last step deletes.
+        // Every object that holds a program goes before the programs do.
+        diShdrDelAllMaterial();
+        diShdrDelAllAnalysis();
         diShdrDelAllUtil();
         diShdrDelAllLight();
         // Every program deletes its stages, shared ones included; the GL

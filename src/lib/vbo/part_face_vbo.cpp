@@ -2,10 +2,12 @@
 // decals, texture layout and face attributes, uploaded one vertex and one
 // index buffer a group, and drawn group by group in every face pass.
 #include <morvel/base.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/glsl.h>
+#include <morvel/disp/materials.h>
 #include <morvel/disp/presets.h>
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/shader_uniforms.h>
@@ -36,6 +38,14 @@ constexpr int kHostSubModePreHilite = 50;
 constexpr int kEdgeHighlight = 2;
 constexpr int kAnalysisDisplay = 6;
 constexpr int kShadedEdgesDisplay = 5;
+// The host mode of analysis display, beside the display mode above.
+constexpr int kHostModeAnalysis = 4;
+// Bytes of TgVisualEnv: material display and decal display.
+constexpr int kVisualMaterials = 1;
+constexpr int kVisualDecals = 3;
+// The pass after kPassFaceAll, which no preset names; like it, it draws the
+// faces with their attributes only.
+constexpr int kPassAllFacesUnnamed = 4;
 
 struct FaceGroup {
     std::vector<float> vertices;
@@ -200,6 +210,8 @@ int PartFaceVBO::draw()
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
         HbDi::faceShaderOnForBuffers();
 
+    // A group turned on an analysis or material shader of its own.
+    bool ownShader = false;
     bool bound = false;
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
@@ -237,9 +249,29 @@ int PartFaceVBO::draw()
                     v.devTable.setAttributes(&wire);
                 diShdrSetColor(wire.color);
             }
+        } else if (v.drawPass == kPassFaceAll || v.drawPass == kPassAllFacesUnnamed) {
+            sendFace = true;
+        } else if (v.specialShading && (hostMode == kHostModeAnalysis || v.displayMode == kAnalysisDisplay)) {
+            diShdrAnalysisOn();
+            ownShader = true;
+            sendFace = true;
+        } else if (TgVisualEnv[kVisualMaterials] && materialIds[i] > 0 && !wholeOverride) {
+            diShdrMaterialOn(materialIds[i], materialNames[i].c_str());
+            ownShader = true;
+            if (diShdrMaterialOverrideColor(materialIds[i]) == 0 && v.devTable.setFaceAttributes)
+                v.devTable.setFaceAttributes(&attr);
+            if (overrideOn())
+                diShdrSetAt_FaceTransparency(attr.transparency);
+        } else if (const int decal = decalIds[i] > 0 ? decalIds[i] : decalIds2[i];
+                   TgVisualEnv[kVisualDecals] && !wholeOverride && decal > 0) {
+            diShdrMaterialOn(decal, materialNames[i].c_str());
+            ownShader = true;
+            sendFace = true;
         } else {
-            // The analysis, material and decal shaders of the group come with
-            // their own modules; until then every group takes the face shader.
+            // Back to the face shader after a group that brought its own.
+            if (ownShader)
+                HbDi::faceShaderOnForBuffers();
+            ownShader = false;
             sendFace = true;
         }
         if (sendFace && (!v.keepFaceAttr || wholeOverride) && v.devTable.setFaceAttributes)
@@ -277,6 +309,8 @@ int PartFaceVBO::draw()
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    if (ownShader)
+        HbDi::faceShaderOnForBuffers();
     return 1;
 }
 
