@@ -10,7 +10,9 @@
 #include <morvel/disp/views.h>
 #include <morvel/gl.h>
 
+#include "file_checks.h"
 #include "gl/library_test.h"
+#include "gl/square_scene.h"
 #include "output/image_export_internal.h"
 
 #include <chrono>
@@ -26,48 +28,18 @@
 
 namespace {
 
+using morvel::test::fileBytes;
+using morvel::test::le32;
+using morvel::test::runTool;
+
 using morvel::test::LibraryTest;
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> fileBytes(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 // The host's draw: the background, and a red square over the middle of the
 // world rectangle -10..10.
-int paintSquare(int)
-{
-    YkDispPubVars& p = YkDispPubVars::get(nullptr);
-    p.devTable.clearRect(0, 0, 0, TgColorEnv.background, nullptr);
-    glDisable(GL_LIGHTING);
-    glColor3ub(250, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex3f(-5, -5, 0);
-    glVertex3f(5, -5, 0);
-    glVertex3f(5, 5, 0);
-    glVertex3f(-5, 5, 0);
-    glEnd();
-    return 0;
-}
 
 std::vector<std::string> gMessages;
 int recordMessage(const char* text, int)
@@ -88,22 +60,8 @@ protected:
             return;
         gMessages.clear();
         gProgress.clear();
-        DspWin& w = *pub().dspWin;
-        w.width = 100;
-        w.height = 100;
-        for (int i = 0; i < 12; ++i) {
-            diInitVu(i, 20);
-            w.views[i].visible = 0;
-        }
-        w.views[0].visible = 1;
-        w.visibleCount = 1;
-        w.visibleIds[0] = 0;
-        w.active = -1;
-        diSetVu(0);
-        pub().eventTable.draw = paintSquare;
+        morvel::test::squareScene(100, 100);
         TgDspPtrs.showMessage = recordMessage;
-        TgColorEnv.background = _Dcolor{0, 0, 120};
-        TgColorEnv.gradient = 0;
         // Temporary files of this test alone.
         fs::create_directories("tmp");
         setenv("TMPDIR", (fs::current_path() / "tmp").c_str(), 1);
@@ -312,7 +270,7 @@ TEST_F(ImgExport, ColourBmpOfAnOddWidthIsPaddedAndShowsTheView)
     EXPECT_EQ(TgColorEnv.background.b, 120);
     EXPECT_EQ(pub().imgExportActive, 0);
     EXPECT_EQ(TgPrintNoBackground, 0);
-    const std::string info = run("gdalinfo view.bmp");
+    const std::string info = runTool("gdalinfo view.bmp");
     EXPECT_NE(info.find("Size is 1001, 600"), std::string::npos) << info;
     EXPECT_EQ(gProgress, (std::vector<int>{50, 70, 100, 600, 650, 1000, -1}));
     EXPECT_GL_CLEAN();
@@ -365,7 +323,7 @@ TEST_F(ImgExport, BlackAndWhiteOfAUniformBackgroundIsAllWhite)
             ASSERT_EQ(b[62 + y * 12 + k], 0xFF) << y;
         EXPECT_EQ(b[62 + y * 12 + 8], 0xFC) << y;  // columns 64 to 69 of 70
     }
-    EXPECT_NE(run("gdalinfo bw.bmp").find("Size is 70, 30"), std::string::npos);
+    EXPECT_NE(runTool("gdalinfo bw.bmp").find("Size is 70, 30"), std::string::npos);
 }
 
 TEST_F(ImgExport, GreyBmpHoldsTheWeightedGrey)
@@ -393,7 +351,7 @@ TEST_F(ImgExport, TheRealConverterWritesEveryFormat)
         gProgress.clear();
         TsImgExport r = request(c.type, c.mode, 120, 80, c.name);
         ASSERT_EQ(TqImgExport(&r), 0) << c.name;
-        const std::string info = run(std::string("gdalinfo ") + c.name);
+        const std::string info = runTool(std::string("gdalinfo ") + c.name);
         EXPECT_NE(info.find(std::string("Driver: ") + c.driver), std::string::npos) << info;
         EXPECT_NE(info.find("Size is 120, 80"), std::string::npos) << info;
         EXPECT_NE(info.find(c.expect), std::string::npos) << info;

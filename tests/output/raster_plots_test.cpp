@@ -8,7 +8,9 @@
 #include <morvel/disp/raster_plots.h>
 #include <morvel/disp/views.h>
 
+#include "file_checks.h"
 #include "gl/library_test.h"
+#include "gl/square_scene.h"
 #include "output/raster_plot_internal.h"
 
 #include <array>
@@ -23,37 +25,17 @@
 
 namespace {
 
+using morvel::test::be16;
+using morvel::test::be32;
+using morvel::test::fileBytes;
+using morvel::test::le32;
+using morvel::test::runTool;
+
 using morvel::test::LibraryTest;
 namespace fs = std::filesystem;
 using rplot::Kind;
 
-std::vector<uint8_t> fileBytes(const std::string& name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
-uint32_t be32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | uint32_t(b[at + 3]);
-}
-uint32_t be16(const std::vector<uint8_t>& b, size_t at) { return uint32_t(b[at]) << 8 | b[at + 1]; }
-
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
 
 // Each pixel names its place: R = x, G = y, B = 10 + x / 256 + 20 * (y / 256).
 struct Coded {
@@ -98,41 +80,35 @@ TsPlotParam plainParam()
 
 TEST(RasterPlotRules, PixelSizes)
 {
-    TsPlotParam p = plainParam();
-    rplot::Size s = rplot::pixelSize(Kind::Bmp, p, 254, 127, 10, 5, false);
-    EXPECT_EQ(s.w, 1000);
-    EXPECT_EQ(s.h, 500);
-    // PCL and TIFF render the paper, not the area.
-    s = rplot::pixelSize(Kind::Pcl, p, 254, 127, 10, 5, false);
-    EXPECT_EQ(s.w, 827);
-    EXPECT_EQ(s.h, 1169);
-    // A 600 dpi A0 BMP is shrunk into 100 MiB of pixels on both sides.
-    p.resolution = 600;
-    s = rplot::pixelSize(Kind::Bmp, p, 841, 1189, 10, 5, false);
-    EXPECT_EQ(s.w, 4305);
-    EXPECT_EQ(s.h, 6087);
-    s = rplot::pixelSize(Kind::Tiff, p, 841, 1189, 10, 5, false);
-    EXPECT_EQ(s.w, 4961);
-    p.resolution = 100;
-    p.userSizeOn = 1;
-    p.userWidth = 25.4;
-    p.userHeight = 50.8;
-    s = rplot::pixelSize(Kind::Tiff, p, 254, 127, 10, 5, false);
-    EXPECT_EQ(s.w, 100);
-    EXPECT_EQ(s.h, 200);
-    p.userSizeOn = 0;
-    p.pixelSizeOn = 1;
-    s = rplot::pixelSize(Kind::Pcl, p, 300.4, 200.6, 10, 5, false);
-    EXPECT_EQ(s.w, 300);
-    EXPECT_EQ(s.h, 201);
-    // A window wider than the area: the height follows the width.
-    s = rplot::pixelSize(Kind::Pcl, p, 300, 200, 40, 10, true);
-    EXPECT_EQ(s.w, 300);
-    EXPECT_EQ(s.h, 75);
-    p.pixelSizeOn = 0;
-    s = rplot::pixelSize(Kind::Bmp, p, 254, 254, 10, 40, true);
-    EXPECT_EQ(s.h, 1000);
-    EXPECT_EQ(s.w, 250);
+    struct Case {
+        const char* what;
+        Kind kind;
+        int resolution, userSizeOn, pixelSizeOn;
+        double aw, ah, mw, mh;
+        bool window;
+        int w, h;
+    };
+    const Case cases[] = {
+        {"BMP of the area", Kind::Bmp, 100, 0, 0, 254, 127, 10, 5, false, 1000, 500},
+        {"PCL of the paper, not the area", Kind::Pcl, 100, 0, 0, 254, 127, 10, 5, false, 827, 1169},
+        {"600 dpi A0 BMP shrunk into 100 MiB", Kind::Bmp, 600, 0, 0, 841, 1189, 10, 5, false, 4305, 6087},
+        {"TIFF has no memory limit", Kind::Tiff, 600, 0, 0, 841, 1189, 10, 5, false, 4961, 7016},
+        {"user size", Kind::Tiff, 100, 1, 0, 254, 127, 10, 5, false, 100, 200},
+        {"pixel size", Kind::Pcl, 100, 0, 1, 300.4, 200.6, 10, 5, false, 300, 201},
+        {"window wider than the area: the height follows", Kind::Pcl, 100, 0, 1, 300, 200, 40, 10, true, 300, 75},
+        {"BMP window taller than the area: the width follows", Kind::Bmp, 100, 0, 0, 254, 254, 10, 40, true, 250, 1000},
+    };
+    for (const Case& c : cases) {
+        TsPlotParam p = plainParam();
+        p.resolution = c.resolution;
+        p.userSizeOn = c.userSizeOn;
+        p.userWidth = 25.4;
+        p.userHeight = 50.8;
+        p.pixelSizeOn = c.pixelSizeOn;
+        const rplot::Size s = rplot::pixelSize(c.kind, p, c.aw, c.ah, c.mw, c.mh, c.window);
+        EXPECT_EQ(s.w, c.w) << c.what;
+        EXPECT_EQ(s.h, c.h) << c.what;
+    }
 }
 
 TEST(RasterPlotRules, BmpRowsFollowTheRotation)
@@ -153,7 +129,7 @@ TEST(RasterPlotRules, BmpRowsFollowTheRotation)
             ASSERT_EQ(b[at + 1], src[1]) << j << "," << i;
             ASSERT_EQ(b[at + 2], src[0]) << j << "," << i;
         }
-    EXPECT_NE(run("gdalinfo r90.bmp").find("Size is 200, 300"), std::string::npos);
+    EXPECT_NE(runTool("gdalinfo r90.bmp").find("Size is 200, 300"), std::string::npos);
 
     ASSERT_EQ(rplot::writeBmp("r270.bmp", c.w, c.h, c.px.data(), 270, false, 100), 0);
     b = fileBytes("r270.bmp");
@@ -214,14 +190,14 @@ TEST(RasterPlotRules, TiffAtRotation270)
     EXPECT_EQ(b[5324 + 1], c.at(639, 479)[1]);
     EXPECT_EQ(b[5324 + 3 + 1], c.at(639, 478)[1]);
     EXPECT_EQ(b[5324 + 1440], c.at(638, 479)[0]);
-    const std::string info = run("tiffinfo r270.tif");
+    const std::string info = runTool("tiffinfo r270.tif");
     EXPECT_NE(info.find("Image Width: 480 Image Length: 640"), std::string::npos) << info;
     EXPECT_NE(info.find("Resolution: 150, 150 pixels/inch"), std::string::npos) << info;
     EXPECT_EQ(info.find("rror"), std::string::npos) << info;
-    const std::string gdal = run("gdalinfo r270.tif");
+    const std::string gdal = runTool("gdalinfo r270.tif");
     EXPECT_NE(gdal.find("Size is 480, 640"), std::string::npos) << gdal;
     // Column 3, row 2 of the picture is render pixel (637, 476).
-    EXPECT_EQ(run("gdallocationinfo -valonly r270.tif 3 2"), "125\n220\n" + std::to_string(10 + 2 + 20) + "\n");
+    EXPECT_EQ(runTool("gdallocationinfo -valonly r270.tif 3 2"), "125\n220\n" + std::to_string(10 + 2 + 20) + "\n");
 }
 
 TEST(RasterPlotRules, OneRowTiffHoldsItsStripInTheEntry)
@@ -232,9 +208,9 @@ TEST(RasterPlotRules, OneRowTiffHoldsItsStripInTheEntry)
     ASSERT_EQ(b.size(), 212u + 15u);
     EXPECT_EQ(tiffValue(b, 273), 212u);
     EXPECT_EQ(tiffValue(b, 279), 15u);
-    const std::string info = run("tiffinfo row.tif");
+    const std::string info = runTool("tiffinfo row.tif");
     EXPECT_EQ(info.find("rror"), std::string::npos) << info;
-    EXPECT_EQ(run("gdallocationinfo -valonly row.tif 4 0"), "4\n0\n10\n");
+    EXPECT_EQ(runTool("gdallocationinfo -valonly row.tif 4 0"), "4\n0\n10\n");
 }
 
 TEST(RasterPlotRules, FullDiskFailsTheWriters)
@@ -376,22 +352,6 @@ TEST(RasterPlotRules, EscapeStrings)
     EXPECT_STREQ(out, "ES");
 }
 
-// The plots on GL: a window of one view at extent 20 showing a red square
-// over a blue background.
-int paintSquare(int)
-{
-    YkDispPubVars& p = YkDispPubVars::get(nullptr);
-    p.devTable.clearRect(0, 0, 0, TgColorEnv.background, nullptr);
-    glDisable(GL_LIGHTING);
-    glColor3ub(250, 0, 0);
-    glBegin(GL_QUADS);
-    glVertex3f(-5, -5, 0);
-    glVertex3f(5, -5, 0);
-    glVertex3f(5, 5, 0);
-    glVertex3f(-5, 5, 0);
-    glEnd();
-    return 0;
-}
 
 class RasterPlot : public LibraryTest {
 protected:
@@ -400,21 +360,7 @@ protected:
         LibraryTest::SetUp();
         if (HasFatalFailure())
             return;
-        DspWin& w = *pub().dspWin;
-        w.width = 100;
-        w.height = 100;
-        for (int i = 0; i < 12; ++i) {
-            diInitVu(i, 20);
-            w.views[i].visible = 0;
-        }
-        w.views[0].visible = 1;
-        w.visibleCount = 1;
-        w.visibleIds[0] = 0;
-        w.active = -1;
-        diSetVu(0);
-        pub().eventTable.draw = paintSquare;
-        TgColorEnv.background = _Dcolor{0, 0, 120};
-        TgColorEnv.gradient = 0;
+        morvel::test::squareScene(100, 100);
         // The drawing: the view-plane square -10 .. 10.
         const float extents[4] = {-10, 10, -10, 10};
         std::copy(extents, extents + 4, pub().devExtents);
@@ -437,7 +383,7 @@ TEST_F(RasterPlot, BmpOfTheAreaShowsTheDrawingAndPutsTheViewBack)
     EXPECT_EQ(std::memcmp(pub().curView, &before, sizeof before), 0);
     EXPECT_EQ(TgPrintActive, 7);
     EXPECT_EQ(TgPlotArea.x1, 210.0f);  // the whole paper stays
-    EXPECT_NE(run("gdalinfo plot.bmp").find("Size is 200, 200"), std::string::npos);
+    EXPECT_NE(runTool("gdalinfo plot.bmp").find("Size is 200, 200"), std::string::npos);
     EXPECT_GL_CLEAN();
 }
 
@@ -466,11 +412,11 @@ TEST_F(RasterPlot, TiffOfThePaperTurned)
     TgPlotParam.resolution = 50;
     TgPlotParam.rotation = 270;
     ASSERT_EQ(PlotTiff("plot.tif"), 0);
-    const std::string info = run("tiffinfo plot.tif");
+    const std::string info = runTool("tiffinfo plot.tif");
     EXPECT_NE(info.find("Image Width: 200 Image Length: 250"), std::string::npos) << info;
     EXPECT_EQ(info.find("rror"), std::string::npos) << info;
-    EXPECT_NE(run("gdalinfo plot.tif").find("Size is 200, 250"), std::string::npos);
-    EXPECT_EQ(run("gdallocationinfo -valonly plot.tif 100 125"), "250\n0\n0\n");
+    EXPECT_NE(runTool("gdalinfo plot.tif").find("Size is 200, 250"), std::string::npos);
+    EXPECT_EQ(runTool("gdallocationinfo -valonly plot.tif 100 125"), "250\n0\n0\n");
     EXPECT_EQ(TgPrintActive, 0);
     EXPECT_GL_CLEAN();
 }
@@ -499,10 +445,10 @@ TEST_F(RasterPlot, TiffForKwelIsLandscape)
 {
     TgPlotParam.resolution = 10;
     ASSERT_EQ(PlotTiffForKwel("kwel.tif"), 0);
-    EXPECT_NE(run("tiffinfo kwel.tif").find("Image Width: 117 Image Length: 83"), std::string::npos);
+    EXPECT_NE(runTool("tiffinfo kwel.tif").find("Image Width: 117 Image Length: 83"), std::string::npos);
     TgPlotParam.pixelSizeOn = 1;
     ASSERT_EQ(PlotTiffForKwel("window.tif"), 0);
-    EXPECT_NE(run("tiffinfo window.tif").find("Image Width: 100 Image Length: 100"), std::string::npos);
+    EXPECT_NE(runTool("tiffinfo window.tif").find("Image Width: 100 Image Length: 100"), std::string::npos);
     if (fs::exists("/dev/full"))
         EXPECT_EQ(PlotTiffForKwel("/dev/full"), 1);
 }
