@@ -100,6 +100,8 @@ int PlProcessRun(const char* program, const char* const* argv, int silenceMs, Pl
                  posix_spawn_file_actions_addopen(&s.actions, 0, "/dev/null", O_RDONLY, 0) == 0 &&
                  posix_spawn_file_actions_adddup2(&s.actions, fds[1], 1) == 0 &&
                  posix_spawn_file_actions_addopen(&s.actions, 2, "/dev/null", O_WRONLY, 0) == 0 &&
+                 // The host's own files (and the GL driver's) stay the host's.
+                 posix_spawn_file_actions_addclosefrom_np(&s.actions, 3) == 0 &&
                  posix_spawnattr_setpgroup(&s.attr, 0) == 0 && posix_spawnattr_setsigmask(&s.attr, &none) == 0 &&
                  posix_spawnattr_setsigdefault(&s.attr, &defaults) == 0 &&
                  posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |

@@ -347,7 +347,9 @@ TEST_F(ImgExport, TheRealConverterWritesEveryFormat)
     for (Case c : {Case{kImgPng, kImgColor, "out.png", "PNG", "Band 3"}, Case{kImgTiff, kImgGrey, "out.tif", "GTiff", "Color Table"},
                    Case{kImgJpeg, kImgColor, "out.jpg", "JPEG", "Band 3"}, Case{kImgJpeg, kImgBlackWhite, "bw.jpg", "JPEG", "Band 1"},
                    Case{kImgGif, kImgColor, "out.gif", "GIF", "Color Table"}, Case{kImgPng, kImgPalette, "pal.png", "PNG", "Color Table"},
-                   Case{kImgBmp, kImgPalette, "pal.bmp", "BMP", "Color Table"}, Case{kImgGif, kImgBlackWhite, "bw.gif", "GIF", "Band 1"}}) {
+                   Case{kImgBmp, kImgPalette, "pal.bmp", "BMP", "Color Table"}, Case{kImgGif, kImgBlackWhite, "bw.gif", "GIF", "Band 1"},
+                   Case{kImgJpeg, kImgGrey, "grey.jpg", "JPEG", "Band 1"}, Case{kImgJpeg, kImgPalette, "pal.jpg", "JPEG", "Band 3"},
+                   Case{kImgTiff, kImgPalette, "pal.tif", "GTiff", "Color Table"}, Case{kImgGif, kImgGrey, "grey.gif", "GIF", "Color Table"}}) {
         gProgress.clear();
         TsImgExport r = request(c.type, c.mode, 120, 80, c.name);
         ASSERT_EQ(TqImgExport(&r), 0) << c.name;
@@ -371,7 +373,8 @@ TEST_F(ImgExport, FakeConverterProgressAndArguments)
     EXPECT_EQ(gProgress, (std::vector<int>{50, 70, 100, 600, 650, 807, 1000, -1, 1000, -1}));
     std::ifstream in("args.txt");
     std::vector<std::string> args;
-    for (std::string line; std::getline(in, line);)
+    std::string line;
+    while (std::getline(in, line))
         args.push_back(line);
     ASSERT_EQ(args.size(), 4u);
     EXPECT_EQ(args[0], "-of");
@@ -380,6 +383,13 @@ TEST_F(ImgExport, FakeConverterProgressAndArguments)
     EXPECT_EQ(args[2].rfind((fs::current_path() / "tmp").string(), 0), 0u) << args[2];
     EXPECT_TRUE(fs::is_empty("tmp")) << "the temporary BMP is removed";
     EXPECT_FALSE(fs::exists("pwned"));
+    // A name that would read as an option reaches it as a path.
+    r = request(kImgPng, kImgColor, 40, 40, "-q.png");
+    ASSERT_EQ(TqImgExport(&r), 0);
+    std::ifstream again("args.txt");
+    for (int k = 0; k < 4; ++k)
+        std::getline(again, line);
+    EXPECT_EQ(line, "./-q.png");
 }
 
 TEST_F(ImgExport, HungConverterIsEndedAfterTheLimit)

@@ -46,6 +46,19 @@ TEST(Process, ArgumentsArriveWholeAndOutputIsRead)
     EXPECT_NE(access("pwned", F_OK), 0);
 }
 
+TEST(Process, ChildInheritsNoFilesOfTheHost)
+{
+    std::FILE* held = std::fopen("held.txt", "w");
+    ASSERT_NE(held, nullptr);
+    const std::string s = script("fds", "ls /proc/self/fd\n");
+    const char* argv[] = {"fds", nullptr};
+    std::string out;
+    EXPECT_EQ(PlProcessRun(s.c_str(), argv, 5000, collect, &out), 0);
+    std::fclose(held);
+    // Standard input, output and error, and the listing's own directory.
+    EXPECT_EQ(out, "0\n1\n2\n3\n");
+}
+
 TEST(Process, StandardErrorGoesNowhere)
 {
     const std::string s = script("err", "echo out; echo err >&2\n");
