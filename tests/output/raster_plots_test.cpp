@@ -387,6 +387,33 @@ TEST_F(RasterPlot, BmpOfTheAreaShowsTheDrawingAndPutsTheViewBack)
     EXPECT_GL_CLEAN();
 }
 
+TEST_F(RasterPlot, EmptyDrawingTakesTheScaleOfAFixedBackgroundImage)
+{
+    ASSERT_EQ(PlotBmp("measured.bmp"), 0);
+    const float empty[4] = {1e12f, -1e12f, 1e12f, -1e12f};
+    std::copy(empty, empty + 4, pub().devExtents);
+    TgBkgdImage.mode = 4;
+    TgBkgdImage.size = 20;
+    ASSERT_EQ(PlotBmp("image.bmp"), 0);
+    EXPECT_EQ(fileBytes("image.bmp"), fileBytes("measured.bmp"));
+}
+
+TEST_F(RasterPlot, WindowOfDevicePointsFillsThePlot)
+{
+    // Window pixels 30 to 70 lie inside the square (25 to 75).
+    TgPlotParam.areaMode = 2;
+    const float corners[4] = {30, 70, 30, 70};
+    std::copy(corners, corners + 4, TgPlotParam.windowCorners);
+    const DspView before = *pub().curView;
+    ASSERT_EQ(PlotBmp("window.bmp"), 0);
+    const std::vector<uint8_t> b = fileBytes("window.bmp");
+    ASSERT_EQ(b.size(), 54u + 200u * 600u);
+    for (size_t at : {size_t(0), size_t(199 * 3), size_t(199 * 600), size_t(199 * 600 + 199 * 3)})
+        EXPECT_EQ(b[54 + at + 2], 250) << at;
+    EXPECT_EQ(std::memcmp(pub().curView, &before, sizeof before), 0);
+    EXPECT_GL_CLEAN();
+}
+
 TEST_F(RasterPlot, NothingOfNoSizeIsRendered)
 {
     TgPlotArea = TsPlotArea{0, 0, 0, 0};
