@@ -14,9 +14,9 @@ enum class Kind { Bmp, SheetBmp, Pcl, Tiff };
 constexpr double kInchPerMm = 0.0393700787402;
 
 // The render size in pixels of a plot of area aw x ah (plot units, already
-// exchanged for rotation) showing a drawing of mw x mh, steps 8 and 9 of
-// the set-up: the pixel-size switch, the user size, the resolution, the BMP
-// memory limit and, in window mode, the window's aspect.
+// exchanged for rotation) showing a drawing of mw x mh, from the pixel-size
+// switch, the user size, the resolution, the BMP memory limit and, in
+// window mode, the window's aspect.
 struct Size {
     int w = 0, h = 0;
 };

@@ -171,9 +171,9 @@ bool emptyExtent(const float e[4])
 
 bool positive(double v) { return std::isfinite(v) && v > 0; }
 
-// Steps 1 to 12 of the plot set-up and the render: the view fitted, the
-// size decided, the pixels rendered into state.pixels. 0, or the failure
-// kind: 1 a size of nothing (or negative), 2 the render failed.
+// The plot set-up and the render: the view fitted, the size decided, the
+// pixels rendered into state.pixels. 0, or the failure kind: 1 a size of
+// nothing (or negative), 2 the render failed.
 int setUpAndRender(Kind kind, PlotState& state, double sheetWidth, double sheetHeight, rplot::Size* size)
 {
     YkDispPubVars& p = pub();
