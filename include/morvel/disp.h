@@ -56,3 +56,5 @@
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/printers.h>
+#include <morvel/disp/plot_devices.h>
