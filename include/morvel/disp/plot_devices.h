@@ -37,3 +37,15 @@ MORVEL_DISP_API int d_eps_open(const char* path, const TsPlotParam* settings);
 // Trailer and end string; the file is closed and printArcStep back either
 // way. 1 when a write failed, or when no plot was open.
 MORVEL_DISP_API int d_eps_close();
+
+// HP-GL (device 2): settings has the layout of TgPlotParam. Output kind 1
+// writes HP-GL, 2 HP-GL/2; any other kind keeps the dialect of the last
+// open. 0 open, 1 failure (printArcStep is back, a file made keeps what was
+// written).
+MORVEL_DISP_API int d_hpgl_open(const char* path, const TsPlotParam* settings);
+// "PUSP0;" and the end string; the file is closed and printArcStep back
+// either way. 1 when a write failed, or when no plot was open.
+MORVEL_DISP_API int d_hpgl_close();
+// The three bytes of palette entry index of TgColorEnv (black beyond the
+// palette's 32 entries). 0.
+MORVEL_DISP_API int paletteColor(int index, uint8_t* r, uint8_t* g, uint8_t* b);

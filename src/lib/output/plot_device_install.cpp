@@ -42,6 +42,7 @@ int hpglDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     writePlotEntries(pub.devTable);
+    output::hpglDeviceEntries(pub.devTable);
     pub.devMode = DISP_DEV_HPGL;
     return 0;
 }
