@@ -4,6 +4,7 @@
 #include <morvel/platform.h>
 
 #include <epoxy/egl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -132,6 +133,8 @@ struct PlDc {
     PlDcPage page;
     PlDcMapping mapping;
     std::vector<PlDcMapping> savedMappings;
+    // Metafile contexts: the recording.
+    std::shared_ptr<struct EmfRecording> emf;
 };
 
 struct PlGlContext {

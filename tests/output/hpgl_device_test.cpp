@@ -25,13 +25,6 @@ std::string readFile(const std::string& path)
     return s.str();
 }
 
-size_t count(const std::string& text, const std::string& what)
-{
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
-        ++n;
-    return n;
-}
 
 class HpglDevice : public morvel::test::LibraryTest {
 protected:

@@ -11,6 +11,8 @@
 #include <morvel/export.h>
 #include <morvel/platform.h>
 
+#include <vector>
+
 // Turns the palette index of a wire colour, its line style (0 to 16) and
 // width (0 to 7) into the pen, line type and width of the plot, through the
 // tables of TgPlotParam applied in the attribute mapping order (123, 132,
@@ -49,3 +51,38 @@ MORVEL_DISP_API int d_hpgl_close();
 // The three bytes of palette entry index of TgColorEnv (black beyond the
 // palette's 32 entries). 0.
 MORVEL_DISP_API int paletteColor(int index, uint8_t* r, uint8_t* g, uint8_t* b);
+
+// The metafile's background picture: a BMP file as a device-independent
+// bitmap, and a palette of 256 entries (the file's colour table and black,
+// or for true colour a colour cube with greys). Both are the caller's, freed
+// with diPlotBmpFree. width and height 0 keep the file's size (no other size
+// is made), transparent 0 (none is made). 0, or 1 with both null when the
+// file is no uncompressed 1, 4, 8 or 24-bit BMP that holds what it says.
+struct DiPlotBitmap {
+    PlDib dib;
+    std::vector<uint8_t> bits, table;
+};
+struct DiPlotPalette {
+    int count;
+    uint8_t rgb[256 * 3];
+};
+MORVEL_DISP_API int diPlotBmpLoad(const char* path, DiPlotBitmap** bitmap, DiPlotPalette** palette, int width,
+                                  int height, int transparent);
+MORVEL_DISP_API void diPlotBmpFree(DiPlotBitmap* bitmap, DiPlotPalette* palette);
+
+// Enhanced metafile (device 9): settings has the layout of TgPlotParam. The
+// reference printer is the settings' metafile printer (before its first
+// ';' unless the printer-name mode is 1; "DEFAULT" without one); the
+// metafile's units are its pixels. With the background-picture switch the
+// BMP file path + ".bmp" is placed under the drawing and then deleted (as
+// it is on every failure). 0 recording, 1 failure.
+MORVEL_DISP_API int d_emf_open(const char* path, const TsPlotParam* settings);
+// Ends the metafile and puts printArcStep back. 0; 1 when no metafile was
+// being recorded or its writing failed.
+MORVEL_DISP_API int d_emf_close();
+// Plays a metafile into a white bitmap of width x height and writes it as a
+// 24-bit BMP. 0 written, 1 failure.
+MORVEL_DISP_API int d_emf_to_bmp(const char* emfPath, const char* bmpPath, int width, int height);
+// rgb := palette entry index of TgColorEnv for index 1 to the palette
+// count, else black. 0.
+MORVEL_DISP_API int get_emf_rgb_color(int index, uint8_t rgb[3]);
