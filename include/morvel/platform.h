@@ -325,6 +325,48 @@ MORVEL_PLATFORM_API int PlDcSetViewportExt(HDC dc, int x, int y);
 MORVEL_PLATFORM_API int PlDcSetViewportOrg(HDC dc, int x, int y);
 MORVEL_PLATFORM_API int PlDcGetMapping(HDC dc, PlDcMapping* out);
 
+// Text on a printer or metafile context: each call is kept as a record, in
+// order, for whoever writes the context's output (a metafile's recorder).
+// escapement: tenths of a degree counter-clockwise; align: PL_TA_* bits.
+enum PlTextAlign { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_RIGHT = 2, PL_TA_CENTER = 6, PL_TA_BOTTOM = 8 };
+struct PlDcText {
+    int x, y;
+    int escapement;
+    int align;
+    char text[256]; // longer texts are kept whole up to here, terminated
+};
+MORVEL_PLATFORM_API int PlDcTextOut(HDC dc, int x, int y, const char* text, int escapement, int align);
+// The first capacity text records into out; answers how many there are.
+MORVEL_PLATFORM_API int PlDcTextRecords(HDC dc, PlDcText* out, int capacity);
+
+// Device-independent bitmaps and logical palettes: what the plot devices
+// place under a metafile drawing. Pixels are RGBA bytes, rows from the top.
+struct PlBitmap;
+struct PlPalette;
+typedef PlBitmap* HBITMAP;
+typedef PlPalette* HPALETTE;
+struct PlPaletteEntry {
+    uint8_t red, green, blue, flags;
+};
+constexpr int kPlPaletteEntries = 256;
+// bitsPerPixel as the file had it (1, 4, 8, 24, 32); colours: its colour
+// table (at most 256, none above 8 bits per pixel). Null for a size of 0 or
+// less, or more than 256 colours.
+MORVEL_PLATFORM_API HBITMAP PlBitmapCreate(int width, int height, int bitsPerPixel, const uint8_t* rgba,
+                                           const PlPaletteEntry* colours, int colourCount);
+MORVEL_PLATFORM_API int PlBitmapInfo(HBITMAP bitmap, int* width, int* height, int* bitsPerPixel);
+// The colour table into out (at most capacity); answers its size.
+MORVEL_PLATFORM_API int PlBitmapColorTable(HBITMAP bitmap, PlPaletteEntry* out, int capacity);
+// The pixels, valid until the bitmap is deleted; null for no bitmap.
+MORVEL_PLATFORM_API const uint8_t* PlBitmapPixels(HBITMAP bitmap);
+MORVEL_PLATFORM_API int PlBitmapDelete(HBITMAP bitmap);
+// A palette of count entries (1 to 256); the halftone palette spreads 6
+// levels of each primary over the first 216 entries, then greys.
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreate(const PlPaletteEntry* entries, int count);
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreateHalftone();
+MORVEL_PLATFORM_API int PlPaletteEntries(HPALETTE palette, PlPaletteEntry* out, int capacity);
+MORVEL_PLATFORM_API int PlPaletteDelete(HPALETTE palette);
+
 // The user locale's measurement (LC_ALL, LC_MEASUREMENT, LANG): 1 inches,
 // 0 millimetres.
 MORVEL_PLATFORM_API int PlLocaleMeasuresInches();
@@ -361,21 +403,10 @@ enum PlPenStyle : uint32_t {
     PL_PS_GEOMETRIC = 0x10000,
 };
 enum PlBkMode { PL_TRANSPARENT = 1, PL_OPAQUE = 2 };
-enum PlTextAlign : uint32_t { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_RIGHT = 2, PL_TA_BOTTOM = 8 };
 constexpr uint32_t PL_SRCCOPY = 0x00CC0020;
 // Entries of a user pen style.
 constexpr int kPlMaxDashes = 255;
 
-// A device-independent bitmap: rows bottom-up, each padded to 4 bytes;
-// 1, 4 or 8 bits per pixel index colours (blue, green, red, spare each) of
-// the table, 24 bits are blue, green, red.
-struct PlDib {
-    int width = 0, height = 0;
-    int bitsPerPixel = 24;
-    const uint8_t* bits = nullptr;
-    int colors = 0;
-    const uint8_t* colorTable = nullptr;
-};
 
 // A metafile context on `path` recorded for the reference context's device
 // (a printer or display context); frame: left, top, right, bottom in
@@ -419,9 +450,10 @@ MORVEL_PLATFORM_API int PlEmfStrokeAndFillPath(HDC dc);
 // Text of single-byte characters at a point, by the text alignment.
 MORVEL_PLATFORM_API int PlEmfTextOut(HDC dc, int x, int y, const char* text);
 // The source rectangle of a bitmap stretched onto the destination
-// rectangle (copied). Bitmaps of more than 256 megabytes are refused.
-MORVEL_PLATFORM_API int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, const PlDib* source,
-                                        int sx, int sy, int sw, int sh);
+// rectangle (copied); the record carries the bitmap in 24 bits. Bitmaps of
+// more than 256 megabytes are refused.
+MORVEL_PLATFORM_API int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, HBITMAP source, int sx,
+                                        int sy, int sw, int sh);
 
 // What the header of a metafile file says.
 struct PlEmfHeader {

@@ -435,15 +435,21 @@ int PlEmfTextOut(HDC dc, int x, int y, const char* text)
     });
 }
 
-int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, const PlDib* source, int sx, int sy, int sw,
-                    int sh)
+int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, HBITMAP source, int sx, int sy, int sw, int sh)
 {
-    if (!source || !source->bits)
-        return fail(1, "no source bitmap");
+    int bw = 0, bh = 0, bpp = 0;
+    const uint8_t* rgba = PlBitmapPixels(source);
     DibLayout layout;
-    if (!dibLayout(source->width, source->height, source->bitsPerPixel, source->colors, layout) ||
-        (layout.colors > 0 && !source->colorTable))
-        return fail(1, "the source bitmap's size or format is not one a metafile holds");
+    if (!rgba || PlBitmapInfo(source, &bw, &bh, &bpp) != 0 || !dibLayout(bw, bh, 24, 0, layout))
+        return fail(1, "the source bitmap's size is not one a metafile holds");
+    // The record's rows: bottom-up, blue, green, red, padded to 4 bytes.
+    std::vector<uint8_t> bits(layout.bitsBytes, 0);
+    for (int row = 0; row < bh; ++row) {
+        const uint8_t* from = rgba + size_t(bh - 1 - row) * size_t(bw) * 4;
+        uint8_t* to = bits.data() + size_t(row) * layout.rowBytes;
+        for (int i = 0; i < bw; ++i)
+            to[3 * i] = from[4 * i + 2], to[3 * i + 1] = from[4 * i + 1], to[3 * i + 2] = from[4 * i];
+    }
     return record(dc, kStretchBlt, [&](EmfRecording& r, Writer& w) {
         Box b;
         b.add(x, y);
@@ -464,13 +470,12 @@ int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, const PlDib* so
         w.u32(layout.bitsBytes);
         w.i32(sw), w.i32(sh);
         w.u32(kInfoHeaderSize);
-        w.i32(source->width), w.i32(source->height);
-        w.u16(1), w.u16(uint16_t(source->bitsPerPixel));
+        w.i32(bw), w.i32(bh);
+        w.u16(1), w.u16(24);
         w.u32(0), w.u32(layout.bitsBytes);
         w.i32(0), w.i32(0);
-        w.u32(uint32_t(layout.colors)), w.u32(0);
-        w.raw(source->colorTable, size_t(layout.colors) * 4);
-        w.raw(source->bits, layout.bitsBytes);
+        w.u32(0), w.u32(0);
+        w.raw(bits.data(), bits.size());
         return true;
     });
 }

@@ -133,6 +133,7 @@ struct PlDc {
     PlDcPage page;
     PlDcMapping mapping;
     std::vector<PlDcMapping> savedMappings;
+    std::vector<PlDcText> texts;
     // Metafile contexts: the recording.
     std::shared_ptr<struct EmfRecording> emf;
 };

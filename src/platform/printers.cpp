@@ -638,6 +638,27 @@ int PlDcGetMapping(HDC dc, PlDcMapping* out)
     return 0;
 }
 
+int PlDcTextOut(HDC dc, int x, int y, const char* text, int escapement, int align)
+{
+    PlDc* d = printerContext(dc);
+    if (!d || !text)
+        return 1;
+    PlDcText t{x, y, escapement, align, {}};
+    TqStrCpy(t.text, text, sizeof t.text);
+    d->texts.push_back(t);
+    return 0;
+}
+
+int PlDcTextRecords(HDC dc, PlDcText* out, int capacity)
+{
+    PlDc* d = printerContext(dc);
+    if (!d)
+        return 0;
+    for (int i = 0; out && i < capacity && i < int(d->texts.size()); ++i)
+        out[i] = d->texts[size_t(i)];
+    return int(d->texts.size());
+}
+
 int PlLocaleMeasuresInches()
 {
     // The user's locale as the environment names it, whether or not the

@@ -382,6 +382,22 @@ TEST_F(EpsDevice, TurnedPictureIsWrittenColumnByColumn)
     TgDspPixelData = {0, 0, nullptr};
 }
 
+int drawCalls = 0;
+
+// A red line, a blue line and a green square outline.
+int drawDrawing(int)
+{
+    ++drawCalls;
+    _Dline3 red{{0, {255, 0, 0}, 0, 1}, {-60, 40, 0}, {-20, 40, 0}};
+    _Dline3 blue{{0, {0, 0, 255}, 0, 1}, {20, -40, 0}, {60, -40, 0}};
+    EXPECT_EQ(drLine3(0, &red), 0);
+    EXPECT_EQ(drLine3(0, &blue), 0);
+    const float square[] = {-30, -30, 0, 30, -30, 0, 30, 30, 0, -30, 30, 0, -30, -30, 0};
+    _Dpline3 outline{{0, {0, 128, 0}, 1, 1}, 1, 5, {-30, -30, 0}, {30, 30, 0}, square};
+    EXPECT_EQ(drPline3(0, &outline), 0);
+    return 0;
+}
+
 TEST_F(EpsDevice, PlotOfADrawingRendersWhereTheViewHadIt)
 {
     // The host fits the active view to the paper in millimetres, with y up
@@ -392,17 +408,15 @@ TEST_F(EpsDevice, PlotOfADrawingRendersWhereTheViewHadIt)
     v.yScale = -v.yScale;
     for (double& w : TgPlotParam.penWidths)
         w = 1.0;
+    // Plotted as a repaint is drawn: the host's draw callback, called by
+    // the draw driver with the plot device selected.
+    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawDrawing)), 0, nullptr);
     ASSERT_EQ(d_eps_open("drawing.eps", &TgPlotParam), 0);
     ASSERT_EQ(diSetDspDev(DISP_DEV_EPS), 0);
-    _Dline3 red{{0, {255, 0, 0}, 0, 1}, {-60, 40, 0}, {-20, 40, 0}};
-    _Dline3 blue{{0, {0, 0, 255}, 0, 1}, {20, -40, 0}, {60, -40, 0}};
-    EXPECT_EQ(drLine3(0, &red), 0);
-    EXPECT_EQ(drLine3(0, &blue), 0);
-    const float square[] = {-30, -30, 0, 30, -30, 0, 30, 30, 0, -30, 30, 0, -30, -30, 0};
-    _Dpline3 outline{{0, {0, 128, 0}, 1, 1}, 1, 5, {-30, -30, 0}, {30, 30, 0}, square};
-    EXPECT_EQ(drPline3(0, &outline), 0);
+    diDrawEachVu(0, 1);
     diSetDspDev(DISP_DEV_SCREEN);
     ASSERT_EQ(d_eps_close(), 0);
+    EXPECT_EQ(drawCalls, 1);
 
     ASSERT_EQ(ghostscript("-sDEVICE=bbox drawing.eps"), 0) << readFile("gs.log");
     ASSERT_EQ(ghostscript("-sDEVICE=ppmraw -r72 -g595x842 -sOutputFile=drawing.ppm drawing.eps"), 0)

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <vector>
 #include <cstdlib>
 #include <string>
 
@@ -166,6 +168,99 @@ TEST_F(PlotContext, FailuresAnswerNull)
     EXPECT_EQ(diPlotPrtDCOpen("Office", frame, page, &ppm), nullptr); // no paper list
     // A name longer than the device name buffer is not cut into another.
     EXPECT_EQ(diPlotPrtDCOpen(std::string(2000, 'O').c_str(), frame, page, &ppm), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+void put16(std::vector<uint8_t>& b, int v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+void put32(std::vector<uint8_t>& b, int v)
+{
+    put16(b, v & 0xffff);
+    put16(b, (v >> 16) & 0xffff);
+}
+
+// An 8 x 2 picture of one bit a pixel, written as the format lays it out:
+// colour 0 (10, 20, 30), colour 1 (200, 100, 50).
+void writeOneBitBmp(const char* name)
+{
+    std::vector<uint8_t> b = {'B', 'M'};
+    put32(b, 62 + 8);
+    put32(b, 0);
+    put32(b, 62);
+    put32(b, 40);
+    put32(b, 8);
+    put32(b, 2);
+    put16(b, 1);
+    put16(b, 1);
+    put32(b, 0);
+    put32(b, 8);
+    put32(b, 2835);
+    put32(b, 2835);
+    put32(b, 2);
+    put32(b, 2);
+    for (uint8_t c : {30, 20, 10, 0, 50, 100, 200, 0})
+        b.push_back(c);
+    for (uint8_t c : {0xaa, 0, 0, 0, 0x0f, 0, 0, 0}) // bottom row, then top row
+        b.push_back(c);
+    FILE* f = std::fopen(name, "wb");
+    std::fwrite(b.data(), 1, b.size(), f);
+    std::fclose(f);
+}
+
+TEST(PlotBitmap, OneBitFileGivesItsTwoColoursAndBlack)
+{
+    writeOneBitBmp("bits.bmp");
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+    HPALETTE palette = reinterpret_cast<HPALETTE>(1);
+    ASSERT_EQ(diPlotBmpLoad("bits.bmp", &bitmap, &palette, 0, 0, 0), 0);
+    int w = 0, h = 0, bits = 0;
+    ASSERT_EQ(PlBitmapInfo(bitmap, &w, &h, &bits), 0);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 2);
+    EXPECT_LE(bits, 8);
+    PlPaletteEntry e[256];
+    ASSERT_EQ(PlPaletteEntries(palette, e, 256), 256);
+    EXPECT_EQ(e[0].red, 10);
+    EXPECT_EQ(e[0].blue, 30);
+    EXPECT_EQ(e[1].red, 200);
+    EXPECT_EQ(e[1].green, 100);
+    for (int i = 2; i < 256; ++i)
+        ASSERT_EQ(e[i].red + e[i].green + e[i].blue, 0) << i;
+    // Rows from the top: the top row is 0000 1111.
+    const uint8_t* px = PlBitmapPixels(bitmap);
+    EXPECT_EQ(px[0], 10);
+    EXPECT_EQ(px[4 * 4], 200);
+    EXPECT_EQ(PlBitmapDelete(bitmap), 0);
+    EXPECT_EQ(PlPaletteDelete(palette), 0);
+
+    // Transparent: the first pixel's colour becomes the window's.
+    ASSERT_EQ(diPlotBmpLoad("bits.bmp", &bitmap, &palette, 4, 1, 1), 0);
+    ASSERT_EQ(PlBitmapInfo(bitmap, &w, &h, nullptr), 0);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 1);
+    ASSERT_EQ(PlPaletteEntries(palette, e, 256), 256);
+    EXPECT_EQ(e[0].red, 255);
+    PlBitmapDelete(bitmap);
+    PlPaletteDelete(palette);
+}
+
+TEST(PlotBitmap, MissingOrForeignFilesLoadNothing)
+{
+    HBITMAP bitmap = reinterpret_cast<HBITMAP>(1);
+    HPALETTE palette = reinterpret_cast<HPALETTE>(1);
+    EXPECT_EQ(diPlotBmpLoad("missing.bmp", &bitmap, &palette, 0, 0, 0), 1);
+    EXPECT_EQ(bitmap, nullptr);
+    EXPECT_EQ(palette, nullptr);
+    FILE* f = std::fopen("picture.png", "wb");
+    std::fclose(f);
+    EXPECT_EQ(diPlotBmpLoad("picture.png", &bitmap, &palette, 0, 0, 0), 1);
 }
 
 }  // namespace

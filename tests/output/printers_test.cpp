@@ -308,6 +308,34 @@ TEST_F(PrinterQueries, DefaultIsStoredAndItsFailureAnswered)
     unsetenv("XDG_CONFIG_HOME");
 }
 
+TEST_F(PrinterQueries, StampIsDrawnTurnedAtBothEdges)
+{
+    configure(1, "Office");
+    HDC dc = PlDcCreatePrinter("WINSPOOL", "Office", nullptr);
+    ASSERT_NE(dc, nullptr);
+    const int rect[4] = {100, 50, 900, 650};
+    ASSERT_EQ(diDrawStamp(dc, "DRAFT", rect), 0);
+    ASSERT_EQ(diDrawStamp(dc, "COPY", nullptr), 0);
+    EXPECT_EQ(diDrawStamp(dc, nullptr, rect), 1);
+    PlDcText t[5];
+    ASSERT_EQ(PlDcTextRecords(dc, t, 5), 4);
+    EXPECT_EQ(t[0].x, 100);
+    EXPECT_EQ(t[0].y, 350);
+    EXPECT_EQ(t[0].escapement, 900);
+    EXPECT_STREQ(t[0].text, "DRAFT");
+    EXPECT_EQ(t[1].x, 900);
+    EXPECT_EQ(t[1].y, 350);
+    EXPECT_EQ(t[1].escapement, -900);
+    EXPECT_EQ(t[1].align, PL_TA_CENTER);
+    EXPECT_EQ(t[2].x, 0);
+    EXPECT_EQ(t[2].y, 7016 / 2);
+    EXPECT_EQ(t[3].x, 4961);
+    PlDcMapping map;
+    ASSERT_EQ(PlDcGetMapping(dc, &map), 0);
+    EXPECT_EQ(map.mode, PL_MM_TEXT);
+    PlDcDelete(dc);
+}
+
 // The active view fitted to a print size, on the library's default window.
 class PrintView : public morvel::test::LibraryTest {};
 

@@ -11,8 +11,6 @@
 #include <morvel/export.h>
 #include <morvel/platform.h>
 
-#include <vector>
-
 // Turns the palette index of a wire colour, its line style (0 to 16) and
 // width (0 to 7) into the pen, line type and width of the plot, through the
 // tables of TgPlotParam applied in the attribute mapping order (123, 132,
@@ -30,6 +28,15 @@ MORVEL_DISP_API int diPlotMapAttributes(int* colour, int* style, int* width);
 MORVEL_DISP_API HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[4], double* pixelsPerMm);
 // Restores the state the open saved and deletes the context. 0.
 MORVEL_DISP_API int diPlotPrtDCClose(HDC dc);
+
+// Loads a BMP file as a device-independent bitmap (width and height of 0
+// keep the file's size, others scale it) with a palette: the file's colour
+// table in 256 entries (the rest black), or the halftone palette for more
+// than 8 bits per pixel. transparent: the first pixel's colour becomes the
+// window colour (white). Both handles are null first and the caller's
+// after. 0, or 1 when the file cannot be loaded.
+MORVEL_DISP_API int diPlotBmpLoad(const char* path, HBITMAP* bitmap, HPALETTE* palette, int width, int height,
+                                  int transparent);
 
 // PostScript: settings has the layout of TgPlotParam (the host normally
 // passes TgPlotParam itself). Output kind 8 writes one-page PostScript,
@@ -51,24 +58,6 @@ MORVEL_DISP_API int d_hpgl_close();
 // The three bytes of palette entry index of TgColorEnv (black beyond the
 // palette's 32 entries). 0.
 MORVEL_DISP_API int paletteColor(int index, uint8_t* r, uint8_t* g, uint8_t* b);
-
-// The metafile's background picture: a BMP file as a device-independent
-// bitmap, and a palette of 256 entries (the file's colour table and black,
-// or for true colour a colour cube with greys). Both are the caller's, freed
-// with diPlotBmpFree. width and height 0 keep the file's size (no other size
-// is made), transparent 0 (none is made). 0, or 1 with both null when the
-// file is no uncompressed 1, 4, 8 or 24-bit BMP that holds what it says.
-struct DiPlotBitmap {
-    PlDib dib;
-    std::vector<uint8_t> bits, table;
-};
-struct DiPlotPalette {
-    int count;
-    uint8_t rgb[256 * 3];
-};
-MORVEL_DISP_API int diPlotBmpLoad(const char* path, DiPlotBitmap** bitmap, DiPlotPalette** palette, int width,
-                                  int height, int transparent);
-MORVEL_DISP_API void diPlotBmpFree(DiPlotBitmap* bitmap, DiPlotPalette* palette);
 
 // Enhanced metafile (device 9): settings has the layout of TgPlotParam. The
 // reference printer is the settings' metafile printer (before its first

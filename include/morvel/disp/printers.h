@@ -72,3 +72,7 @@ MORVEL_DISP_API int diPrinterLocaleUnitsGet(char* text, int size);
 MORVEL_DISP_API int diPrintActiveViewSetup(int width, int height);
 // The print scale of the active view on the plot printer's page.
 MORVEL_DISP_API float diPrintScaleFromActView();
+// Draws text twice, turned a quarter turn each way, centred at the left and
+// right edges of rect (left, top, right, bottom) or of the whole printable
+// area when rect is null. 1 when text is null or dc no printer context.
+MORVEL_DISP_API int diDrawStamp(HDC dc, const char* text, const int* rect);

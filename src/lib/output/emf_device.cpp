@@ -11,6 +11,7 @@
 #include <morvel/disp/utilities.h>
 #include <morvel/disp/vars.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -577,13 +578,19 @@ void placePicture(const TsPlotParam& s, double IW, double IH, int bw, int bh, Re
 
 bool placeBackground(const TsPlotParam& s, const std::string& picture, Rect area)
 {
-    DiPlotBitmap* bitmap = nullptr;
-    DiPlotPalette* palette = nullptr;
+    HBITMAP bitmap = nullptr;
+    HPALETTE palette = nullptr;
     if (diPlotBmpLoad(picture.c_str(), &bitmap, &palette, 0, 0, 0) != 0)
         return false;
-    const PlGdiObject pal = PlEmfCreatePalette(dev.dc, palette->count, palette->rgb);
+    PlPaletteEntry entries[kPlPaletteEntries];
+    const int n = std::min(PlPaletteEntries(palette, entries, kPlPaletteEntries), kPlPaletteEntries);
+    uint8_t rgb[3 * kPlPaletteEntries];
+    for (int i = 0; i < n; ++i)
+        rgb[3 * i] = entries[i].red, rgb[3 * i + 1] = entries[i].green, rgb[3 * i + 2] = entries[i].blue;
+    const PlGdiObject pal = n > 0 ? PlEmfCreatePalette(dev.dc, n, rgb) : 0;
     const PlGdiObject oldPal = pal ? PlEmfSelectObject(dev.dc, pal) : 0;
-    bool ok = oldPal && PlEmfRealizePalette(dev.dc) == 0;
+    int bw = 0, bh = 0, bpp = 0;
+    bool ok = oldPal && PlEmfRealizePalette(dev.dc) == 0 && PlBitmapInfo(bitmap, &bw, &bh, &bpp) == 0;
     if (ok) {
         double iw, ih;
         if (TgDspPtrs.plotSizeQuery && TgDspPtrs.plotSizeQuery() && s.areaMode == 1 && TgDspPtrs.plotSize) {
@@ -594,20 +601,20 @@ bool placeBackground(const TsPlotParam& s, const std::string& picture, Rect area
         }
         if (s.rotation == 90 || s.rotation == 270)
             std::swap(iw, ih);
-        const int bw = bitmap->dib.width, bh = bitmap->dib.height;
         Rect src{0, 0, bw, bh};
         // A picture or area without size has nowhere to go.
         ok = iw > 0 && ih > 0 && area.w > 0 && area.h > 0;
         if (ok) {
             placePicture(s, iw * dev.s, ih * dev.s, bw, bh, area, src);
-            ok = PlEmfStretchBlt(dev.dc, area.x, area.y, area.w, area.h, &bitmap->dib, src.x, src.y, src.w, src.h) == 0;
+            ok = PlEmfStretchBlt(dev.dc, area.x, area.y, area.w, area.h, bitmap, src.x, src.y, src.w, src.h) == 0;
         }
     }
     if (oldPal)
         PlEmfSelectObject(dev.dc, oldPal);
     if (pal)
         PlEmfDeleteObject(dev.dc, pal);
-    diPlotBmpFree(bitmap, palette);
+    PlBitmapDelete(bitmap);
+    PlPaletteDelete(palette);
     return ok;
 }
 

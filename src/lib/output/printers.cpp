@@ -496,3 +496,23 @@ float diPrintScaleFromActView()
     const float extent = win.views[win.active].extent;
     return h / (w * aspect) > 1 ? wp / extent : hp / extent;
 }
+
+int diDrawStamp(HDC dc, const char* text, const int* rect)
+{
+    if (!text || PlDcSave(dc) == 0)
+        return 1;
+    PlDcSetMapMode(dc, PL_MM_TEXT);
+    // A quarter turn to the left on the left edge, to the right on the right.
+    constexpr int kLeftTurn = 900, kRightTurn = -900;
+    if (rect) {
+        const int middle = (rect[1] + rect[3]) / 2;
+        PlDcTextOut(dc, rect[0], middle, text, kLeftTurn, PL_TA_CENTER | PL_TA_TOP);
+        PlDcTextOut(dc, rect[2], middle, text, kRightTurn, PL_TA_CENTER | PL_TA_TOP);
+    } else {
+        const int middle = PlDcCaps(dc, PL_VERTRES) / 2;
+        PlDcTextOut(dc, 0, middle, text, kLeftTurn, PL_TA_CENTER | PL_TA_TOP);
+        PlDcTextOut(dc, PlDcCaps(dc, PL_HORZRES), middle, text, kRightTurn, PL_TA_CENTER | PL_TA_TOP);
+    }
+    PlDcRestore(dc, -1);
+    return 0;
+}
