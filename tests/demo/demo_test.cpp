@@ -115,6 +115,7 @@ const PictureName kPictureNames[] = {
     {"part-shaded.png", kWidth, kHeight},     {"part-wire.png", kWidth, kHeight},
     {"part-pick.png", kWidth, kHeight},       {"part-levels.png", kWidth, kHeight},
     {"part-background.png", kWidth, kHeight}, {"part-offscreen.png", kOffscreenSide, kOffscreenSide},
+    {"part-sheet.png", kWidth, kHeight},
 };
 
 TEST_F(Demo, WritesEveryPictureAndALineForEach)
@@ -256,4 +257,25 @@ TEST_F(Demo, TheOffScreenRenderShowsThePartFittedToItsSize)
     EXPECT_GT(last - first, side / 2);
     EXPECT_GT(first, 0);
     EXPECT_LT(last, side - 1);
+}
+
+TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), sheet = picture("part-sheet.png");
+    ASSERT_EQ(sheet.width, kWidth);
+    const auto count = [](const Picture& p, const Rgb& colour) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                n += distance(p.at(x, y), colour) < 60;
+        return n;
+    };
+    const Rgb outline{255, 230, 90}, marker{255, 120, 60};
+    EXPECT_EQ(count(plain, outline), 0);
+    EXPECT_EQ(count(plain, marker), 0);
+    // The outline's visible sides run most of the view's width and height.
+    EXPECT_GT(count(sheet, outline), kWidth);
+    // Eight markers, each a small ring of some pixels.
+    EXPECT_GT(count(sheet, marker), 8 * 8);
 }

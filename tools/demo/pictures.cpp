@@ -10,6 +10,7 @@ const Picture kPictures[] = {
     {"part-levels.png", levelsPicture},
     {"part-background.png", backgroundPicture},
     {"part-offscreen.png", offscreenPicture},
+    {"part-sheet.png", sheetPicture},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

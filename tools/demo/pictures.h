@@ -33,6 +33,7 @@ int pickPicture(PictureRun& run);
 int levelsPicture(PictureRun& run);
 int backgroundPicture(PictureRun& run);
 int offscreenPicture(PictureRun& run);
+int sheetPicture(PictureRun& run);
 
 extern const Picture kPictures[];
 extern const size_t kPictureCount;

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <morvel/core.h>
+#include <morvel/disp/color_pick.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/dispatch.h>
@@ -22,7 +23,9 @@
 #include <morvel/disp/rt_echo.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/shadow.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_internal.h"
@@ -197,6 +200,7 @@ int TqDispExit()
     diShutDown();
     glDrawFree();
     diRTEchoDel();
+    diDShadowBufferDel();
     diOSRTargetsDel();
     diImageBufferDel();
     // The default environment's, when a document's was current.
@@ -204,8 +208,10 @@ int TqDispExit()
     diShdrDelAllShaders();
     diShdrNoise3DDel();
     diTxtrCtxDelAll(1);
+    diColorPickBufferDel();
     diFreePmark();
     triStripScratchFreeAll();
+    glFontClear();
     diModExit();
 
     for (const kernel::ModuleExit& m : moduleExits)

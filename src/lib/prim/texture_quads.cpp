@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "kernel/kernel.h"
+#include "prim/prim.h"
 
 namespace {
 
@@ -67,28 +68,6 @@ uint8_t transparencyOf(float opacity)
     return static_cast<uint8_t>(100 - static_cast<int>(opacity * 100.0f));
 }
 
-// The face attributes of the glyph solids, in the head's colour.
-DshadeAt quadFace(const DwireAt& head, uint8_t transparency)
-{
-    DshadeAt a{};
-    a.flags = head.flags;
-    a.lineStyle = head.style;
-    a.lineWidth = head.width;
-    a.twoSided = 0;
-    a.shininess = 20;
-    a.transparency = transparency;
-    a.host7 = 20;
-    a.diffusePct = 90;
-    a.specularPct = 90;
-    a.emissionPct = 0;
-    a.host11 = 0;
-    a.host12 = 15;
-    a.frontColor = head.color;
-    a.backColor = head.color;
-    a.specularColor = _Dcolor{255, 255, 255};
-    return a;
-}
-
 TeShaderType quadShader(bool textured, bool twoDimensional)
 {
     if (twoDimensional)
@@ -96,37 +75,6 @@ TeShaderType quadShader(bool textured, bool twoDimensional)
     return textured ? kShdrQuad3Texture : kShdrQuad3;
 }
 
-// Below the shader levels a screen quad's pixels are mapped as the quad
-// shaders map them: view pixels from the lower left, depth as given.
-class ViewPixelProjection {
-public:
-    explicit ViewPixelProjection(const DspView* view) : on_(view != nullptr)
-    {
-        if (!on_)
-            return;
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, view->devWidth, 0, view->devHeight, 1, -1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    ~ViewPixelProjection()
-    {
-        if (!on_)
-            return;
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    }
-    ViewPixelProjection(const ViewPixelProjection&) = delete;
-    ViewPixelProjection& operator=(const ViewPixelProjection&) = delete;
-
-private:
-    bool on_;
-};
 
 // The square as a strip to the device: below the shader levels already
 // placed (positions by the placement, normals by its rotation), from them
@@ -190,7 +138,8 @@ int drawTextureQuad(const _DtextureQuad3* quad, int twoDimensional)
     const uint8_t transparency = transparencyOf(opacity);
     if (diDrawTransCheck(transparency) != 0)
         return 0;
-    const DshadeAt face = quadFace(quad->head, transparency);
+    DshadeAt face = prim::glyphFace(quad->head, 90);
+    face.transparency = transparency;
     _Dmatrix3 placement{};
     textureQuadPlacement(quad, &placement);
 
@@ -233,7 +182,7 @@ int drawTextureQuad(const _DtextureQuad3* quad, int twoDimensional)
     }
     if (!drawn) {
         if (!shaders && twoDimensional) {
-            const ViewPixelProjection pixels(v.curView);
+            const prim::ViewPixelProjection pixels(v.curView);
             drawSquare(v, face, placement, true);
         } else {
             drawSquare(v, face, placement, !shaders);
@@ -294,4 +243,29 @@ int doTextureQuad3(void* record)
     else
         diDrawSetupCullBack();
     return result;
+}
+
+// Below the shader levels a screen quad's pixels are mapped as the quad
+// shaders map them: view pixels from the lower left, depth as given.
+prim::ViewPixelProjection::ViewPixelProjection(const DspView* view) : on_(view != nullptr)
+{
+    if (!on_)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, view->devWidth, 0, view->devHeight, 1, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+prim::ViewPixelProjection::~ViewPixelProjection()
+{
+    if (!on_)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }
