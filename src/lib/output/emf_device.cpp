@@ -320,28 +320,6 @@ int emfPolyline(int count, const float* xy)
     return answer(endPath(PlEmfStrokePath));
 }
 
-std::vector<float> floatsOf(int count, const int* xy)
-{
-    std::vector<float> out;
-    for (int i = 0; xy && i < 2 * count; ++i)
-        out.push_back(float(xy[i]));
-    return out;
-}
-
-int emfEchoLine(const int* p, const int* q)
-{
-    if (!p || !q)
-        return emfLine(nullptr, nullptr);
-    const float a[2] = {float(p[0]), float(p[1])}, b[2] = {float(q[0]), float(q[1])};
-    return emfLine(a, b);
-}
-
-int emfEchoPolyline(int count, const int* xy)
-{
-    const std::vector<float> f = floatsOf(count, xy);
-    return emfPolyline(count, f.empty() ? nullptr : f.data());
-}
-
 // One triangle's outline as a path of its visible edges, closed back to its
 // first point; nothing when clipping rejects all three edges.
 bool triangle(const float* v0, const float* v1, const float* v2, int (*paint)(HDC))
@@ -640,8 +618,8 @@ void emfDeviceEntries(DispDevTable& t)
     t.triangles = emfTriangles;
     t.polygon = emfPolygon;
     t.text = emfText;
-    t.echoLine = emfEchoLine;
-    t.echoPolyline = emfEchoPolyline;
+    t.echoLine = plotEchoLine<emfLine>;
+    t.echoPolyline = plotEchoPolyline<emfPolyline>;
     t.facets = emfFacets;
     t.hierPline3 = emfHierPline3;
 }

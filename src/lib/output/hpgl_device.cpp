@@ -102,6 +102,18 @@ bool penUp()
     return dev.openPU || put("PU");
 }
 
+// A primitive that drew anything ends with a pen-up command left open for
+// the next one's coordinates.
+int endOpen(bool drawn, const char* ending = "PU")
+{
+    if (!drawn)
+        return 0;
+    if (!put(ending))
+        return 1;
+    dev.openPU = true;
+    return 0;
+}
+
 void grow(const float a[2], const float b[2])
 {
     const double dx = X(b[0]) - X(a[0]), dy = X(b[1]) - X(a[1]);
@@ -279,12 +291,7 @@ int hpglPoints(int count, const float* xy)
             return 1;
         any = true;
     }
-    if (any) {
-        if (!put("PU"))
-            return 1;
-        dev.openPU = true;
-    }
-    return 0;
+    return endOpen(any);
 }
 
 int hpglLine(const float* p, const float* q)
@@ -324,34 +331,7 @@ int hpglPolyline(int count, const float* xy)
         grow(a, b);
         inRun = drawn = true;
     }
-    if (drawn) {
-        if (!put("PU"))
-            return 1;
-        dev.openPU = true;
-    }
-    return 0;
-}
-
-std::vector<float> floatsOf(int count, const int* xy)
-{
-    std::vector<float> out;
-    for (int i = 0; xy && i < 2 * count; ++i)
-        out.push_back(float(xy[i]));
-    return out;
-}
-
-int hpglEchoLine(const int* p, const int* q)
-{
-    if (!p || !q)
-        return hpglLine(nullptr, nullptr);
-    const float a[2] = {float(p[0]), float(p[1])}, b[2] = {float(q[0]), float(q[1])};
-    return hpglLine(a, b);
-}
-
-int hpglEchoPolyline(int count, const int* xy)
-{
-    const std::vector<float> f = floatsOf(count, xy);
-    return hpglPolyline(count, f.empty() ? nullptr : f.data());
+    return endOpen(drawn);
 }
 
 int hpglPolygon(int loops, const int* loopCounts, int totalPoints, const float* xy)
@@ -405,12 +385,8 @@ int hpglPolygon(int loops, const int* loopCounts, int totalPoints, const float* 
             return 1;
         first += n;
     }
-    if (anyDrawn) {
-        if (!put("PM2FPEPPU"))
-            return 1;
-        dev.openPU = true;
-    }
-    return 0;
+    // Polygon mode closed, filled, edged, pen up.
+    return endOpen(anyDrawn, "PM2FPEPPU");
 }
 
 bool uprightSheet()
@@ -474,12 +450,7 @@ int hpglFacets(int count, const float* facets)
             any = true;
         }
     }
-    if (any) {
-        if (!put("PU"))
-            return 1;
-        dev.openPU = true;
-    }
-    return 0;
+    return endOpen(any);
 }
 
 int hpglHierPline3(double tolerance, int branching, const float*, const float*, const void* nodes,
@@ -536,12 +507,7 @@ int hpglHierPline3(double tolerance, int branching, const float*, const float*, 
     if (!dev.file)
         return 1;
     (void)walked;  // an unusable record draws nothing more than its pen-up
-    if (!dev.openPU) {
-        if (!put("PU"))
-            return 1;
-        dev.openPU = true;
-    }
-    return 0;
+    return endOpen(!dev.openPU);
 }
 
 }  // namespace
@@ -558,8 +524,8 @@ void hpglDeviceEntries(DispDevTable& t)
     t.polyline = hpglPolyline;
     t.polygon = hpglPolygon;
     t.text = hpglText;
-    t.echoLine = hpglEchoLine;
-    t.echoPolyline = hpglEchoPolyline;
+    t.echoLine = plotEchoLine<hpglLine>;
+    t.echoPolyline = plotEchoPolyline<hpglPolyline>;
     t.facets = hpglFacets;
     t.hierPline3 = hpglHierPline3;
 }

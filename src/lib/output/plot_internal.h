@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace output {
 
@@ -87,6 +88,26 @@ void plotProject(const float xyz[3], float out[2]);
 bool plotHierWalk(double tolerance, int branching, const void* nodes, const void* points,
                   const std::function<bool(const float start[2])>& begin,
                   const std::function<bool(const float p[2], const float q[2])>& segment);
+
+// The integer entries of a device: each coordinate as a float, then the
+// float twin.
+template <int (*Line)(const float*, const float*)>
+int plotEchoLine(const int* p, const int* q)
+{
+    if (!p || !q)
+        return Line(nullptr, nullptr);
+    const float a[2] = {float(p[0]), float(p[1])}, b[2] = {float(q[0]), float(q[1])};
+    return Line(a, b);
+}
+
+template <int (*Polyline)(int, const float*)>
+int plotEchoPolyline(int count, const int* xy)
+{
+    std::vector<float> f;
+    for (int i = 0; xy && i < 2 * count; ++i)
+        f.push_back(float(xy[i]));
+    return Polyline(count, f.empty() ? nullptr : f.data());
+}
 
 // The drawing and attribute entries of the PostScript, HP-GL and metafile
 // devices.
