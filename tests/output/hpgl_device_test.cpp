@@ -174,6 +174,22 @@ TEST_F(HpglDevice, AttributesWriteLineTypeWidthAndPenWhenTheyChange)
     EXPECT_EQ(body(readFile("sign.hpgl")), "LTLT-1,1.375PUPW0.350000SP7LTSP8");
 }
 
+TEST_F(HpglDevice, PenThatDrewItsShareGivesWayToTheAlternatePen)
+{
+    TgPlotParam.penChangeLength = 5;  // (40 x 5) squared plotter units
+    TgPlotParam.altPenMap[1] = 9;
+    ASSERT_EQ(d_hpgl_open("alt.hpgl", &TgPlotParam), 0);
+    draw([](DispDevTable& t) {
+        const DwireAt red{0, {255, 0, 0}, 0, 1};
+        const float a[2] = {0, 0}, b[2] = {10, 0};
+        t.setAttributes(&red);
+        t.line(a, b);
+        t.setAttributes(&red);
+    });
+    ASSERT_EQ(d_hpgl_close(), 0);
+    EXPECT_EQ(body(readFile("alt.hpgl")), "LTPUPW0.350000SP1PU0.000000,0.000000PD400.000000,0.000000PUSP9");
+}
+
 struct EntryCase {
     const char* name;
     bool clip;
@@ -229,6 +245,14 @@ TEST_F(HpglDevice, DrawingEntriesWriteTheirCommands)
          // The default view: one unit is two device units, the origin at 200, 200.
          "PU8000.000000,8000.000000PD8800.000000,8000.000000PU"
          "8000.000000,8000.000000PD8800.000000,8000.000000PU"},
+        {"clipped hierarchical polyline leaving the area", true,
+         [](DispDevTable& t) {
+             // Device x = 200 + 2x, y = 200 - 2y: from (20, 50) by (80, 50) to (140, 50).
+             const DspHierNode nodes[] = {{1.0f, 1, 0, 2}, {0.5f, -1, 0, 1}, {0.5f, -1, 1, 2}};
+             const float points[] = {-90, 75, 0, 0, -60, 75, 0, 0, -30, 75, 0, 0};
+             EXPECT_EQ(t.hierPline3(0.1, 2, nullptr, nullptr, nodes, points), 0);
+         },
+         "PU800.000000,2000.000000PD3200.000000,2000.000000,4000.000000,2000.000000PU"},
         {"text on an upright sheet", false,
          [](DispDevTable& t) {
              const float p[2] = {10, 20};
