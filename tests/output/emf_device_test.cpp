@@ -343,6 +343,22 @@ TEST_F(EmfDevice, FailedOpenMakesEveryEntryFailCleanly)
     EXPECT_FLOAT_EQ(pub().printArcStep, 2.5f);
 }
 
+TEST_F(EmfDevice, FailedWriteEndsTheRecording)
+{
+    ASSERT_EQ(d_emf_open("/dev/full", &TgPlotParam), 0);  // still buffered
+    draw([](DispDevTable& t) {
+        const float p[2] = {1, 1}, q[2] = {2, 2};
+        int failedAt = -1;
+        for (int i = 0; i < 10000 && failedAt < 0; ++i)
+            if (t.line(p, q) != 0)
+                failedAt = i;
+        ASSERT_GE(failedAt, 0);
+        EXPECT_FLOAT_EQ(pub().printArcStep, 2.5f);
+        EXPECT_EQ(t.polyline(2, p), 1);
+    });
+    EXPECT_EQ(d_emf_close(), 1);
+}
+
 TEST_F(EmfDevice, FittedBackgroundPictureIsPlacedAndPlayed)
 {
     useCoarse();
