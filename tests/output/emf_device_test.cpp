@@ -320,6 +320,11 @@ TEST_F(EmfDevice, FailedOpenMakesEveryEntryFailCleanly)
     EXPECT_EQ(d_emf_open("a.emf", &TgPlotParam), 1);
     EXPECT_FALSE(exists("a.emf.bmp"));
     EXPECT_FLOAT_EQ(pub().printArcStep, 2.5f);
+    // The whole name with its remark names no printer.
+    useCoarse();
+    TgPlotParam.printerNameMode = 1;
+    EXPECT_EQ(d_emf_open("a.emf", &TgPlotParam), 1);
+    TgPlotParam.printerNameMode = 0;
     TgPlotParam.emfPrinterName[0] = '\0';
     EXPECT_EQ(d_emf_open("no/such/folder/b.emf", &TgPlotParam), 1);
     EXPECT_FLOAT_EQ(pub().printArcStep, 2.5f);
