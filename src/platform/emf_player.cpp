@@ -283,12 +283,65 @@ private:
         figures_.clear();
     }
 
+    // Where a dash pattern stands along a stroke: the dash and what is left
+    // of it.
+    struct DashPhase {
+        size_t dash = 0;
+        double left = 0;
+    };
+
+    // Moves the phase on by a distance, whole periods first.
+    void advance(DashPhase& ph, double d, double period) const
+    {
+        d = std::fmod(d, period);
+        while (d > 0) {
+            const double step = std::min(d, ph.left);
+            d -= step;
+            ph.left -= step;
+            if (ph.left <= 1e-9) {
+                ph.dash = (ph.dash + 1) % pen_.dashes.size();
+                ph.left = pen_.dashes[ph.dash] * c_.scale();
+            }
+        }
+        // Dashes of no length are passed over; the period holds one that has.
+        for (size_t n = 0; ph.left <= 1e-9 && n < pen_.dashes.size(); ++n) {
+            ph.dash = (ph.dash + 1) % pen_.dashes.size();
+            ph.left = pen_.dashes[ph.dash] * c_.scale();
+        }
+    }
+
+    // The part of a segment within the image and a margin of r, as
+    // parameters of the segment; false when none is.
+    bool visiblePart(Point a, Point b, double r, double& t0, double& t1) const
+    {
+        t0 = 0, t1 = 1;
+        const double d[2] = {b.x - a.x, b.y - a.y}, p[2] = {a.x, a.y};
+        const double lo[2] = {-r, -r}, hi[2] = {c_.width() + r, c_.height() + r};
+        for (int k = 0; k < 2; ++k) {
+            if (d[k] == 0) {
+                if (p[k] < lo[k] || p[k] > hi[k])
+                    return false;
+                continue;
+            }
+            double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
+            if (ta > tb)
+                std::swap(ta, tb);
+            t0 = std::max(t0, ta), t1 = std::min(t1, tb);
+        }
+        return t0 <= t1;
+    }
+
     // Strokes figures with the pen, its user dashes scaled like its width.
+    // A pattern whose period is under two pixels draws solid; only the part
+    // of a segment on the image is walked.
     void stroke(const std::vector<Figure>& figures)
     {
         const bool geometric = (pen_.style & PL_PS_GEOMETRIC) != 0;
         const double width = geometric || pen_.width > 1 ? pen_.width * c_.scale() : 1;
-        const bool dashed = (pen_.style & 0xF) == PL_PS_USERSTYLE && !pen_.dashes.empty();
+        double period = 0;
+        for (double d : pen_.dashes)
+            period += d * c_.scale();
+        const bool dashed = (pen_.style & 0xF) == PL_PS_USERSTYLE && period >= 2;
         for (const Figure& f : figures) {
             std::vector<Point> pts;
             for (const Point& p : f.points)
@@ -297,29 +350,37 @@ private:
                 pts.push_back(pts.front());
             if (pts.size() == 1)
                 c_.segment(pts[0], pts[0], width, pen_.color);
-            size_t dash = 0;
-            double left = dashed ? pen_.dashes[0] * c_.scale() : 0;
+            DashPhase ph{0, dashed ? pen_.dashes[0] * c_.scale() : 0};
+            if (dashed)
+                advance(ph, 0, period);
             for (size_t i = 0; i + 1 < pts.size(); ++i) {
                 if (!dashed) {
                     c_.segment(pts[i], pts[i + 1], width, pen_.color);
                     continue;
                 }
-                Point a = pts[i];
-                const Point b = pts[i + 1];
-                double rest = std::hypot(b.x - a.x, b.y - a.y);
+                const Point a0 = pts[i], b = pts[i + 1];
+                const double len = std::hypot(b.x - a0.x, b.y - a0.y);
+                double t0, t1;
+                if (!(len > 0) || !visiblePart(a0, b, width, t0, t1)) {
+                    if (len > 0)
+                        advance(ph, len, period);
+                    continue;
+                }
+                advance(ph, t0 * len, period);
+                auto along = [&](double t) { return Point{a0.x + (b.x - a0.x) * t, a0.y + (b.y - a0.y) * t}; };
+                Point a = along(t0);
+                const Point end = along(t1);
+                double rest = (t1 - t0) * len;
                 while (rest > 1e-9) {
-                    const double step = std::min(rest, std::max(left, 1e-3));
-                    const Point q{a.x + (b.x - a.x) * step / rest, a.y + (b.y - a.y) * step / rest};
-                    if (dash % 2 == 0)
+                    const double step = std::min(rest, ph.left);
+                    const Point q{a.x + (end.x - a.x) * step / rest, a.y + (end.y - a.y) * step / rest};
+                    if (ph.dash % 2 == 0)
                         c_.segment(a, q, width, pen_.color);
                     a = q;
                     rest -= step;
-                    left -= step;
-                    if (left <= 1e-9) {
-                        dash = (dash + 1) % pen_.dashes.size();
-                        left = pen_.dashes[dash] * c_.scale();
-                    }
+                    advance(ph, step, period);
                 }
+                advance(ph, (1 - t1) * len, period);
             }
         }
     }

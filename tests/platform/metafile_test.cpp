@@ -112,6 +112,21 @@ TEST_F(Metafile, PlayerFillsStrokesAndDashes)
     PlEmfLineTo(dc, 100, 70);
     PlEmfEndPath(dc);
     ASSERT_EQ(PlEmfStrokePath(dc), 0);
+    // A dashed line far longer than the image: only its part on the image
+    // is walked. And a pattern of no length draws solid.
+    const uint32_t fine[] = {2, 2}, none[] = {0, 0};
+    ASSERT_NE(PlEmfSelectObject(dc, PlEmfExtCreatePen(dc, PL_PS_GEOMETRIC | PL_PS_USERSTYLE, 1, PlRgb(255, 0, 0), 2, fine)), 0u);
+    PlEmfBeginPath(dc);
+    PlEmfMoveTo(dc, -2000000000, 85);
+    PlEmfLineTo(dc, 2000000000, 85);
+    PlEmfEndPath(dc);
+    ASSERT_EQ(PlEmfStrokePath(dc), 0);
+    ASSERT_NE(PlEmfSelectObject(dc, PlEmfExtCreatePen(dc, PL_PS_GEOMETRIC | PL_PS_USERSTYLE, 1, PlRgb(255, 0, 0), 2, none)), 0u);
+    PlEmfBeginPath(dc);
+    PlEmfMoveTo(dc, 0, 95);
+    PlEmfLineTo(dc, 100, 95);
+    PlEmfEndPath(dc);
+    ASSERT_EQ(PlEmfStrokePath(dc), 0);
     ASSERT_EQ(PlEmfClose(dc), 0);
 
     std::vector<uint8_t> rgb(100 * 100 * 3, 255);
@@ -126,6 +141,15 @@ TEST_F(Metafile, PlayerFillsStrokesAndDashes)
     EXPECT_EQ(at(15, 70), (std::vector<int>{255, 255, 255}));
     EXPECT_EQ(at(25, 70), (std::vector<int>{255, 0, 0}));
     EXPECT_EQ(at(25, 76), (std::vector<int>{255, 255, 255}));
+    int red = 0, white = 0;
+    for (int x = 0; x < 100; ++x) {
+        const bool isRed = at(x, 85) == std::vector<int>{255, 0, 0};
+        red += isRed;
+        white += !isRed;
+        EXPECT_EQ(at(x, 95), (std::vector<int>{255, 0, 0})) << x;
+    }
+    EXPECT_GT(red, 20);
+    EXPECT_GT(white, 20);
 }
 
 TEST_F(Metafile, FilesWhoseSizesDoNotHoldTogetherAreRefused)
