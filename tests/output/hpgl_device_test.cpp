@@ -347,6 +347,17 @@ TEST_F(HpglDevice, Hp2xxDrawsThePlotWhereTheViewHadIt)
     EXPECT_EQ(drPline3(0, &outline), 0);
     const float label[2] = {20, 20};
     EXPECT_EQ(pub().devTable.text(label, "PLOT"), 0);
+    // A filled polygon of two loops and a facet, in the lower left corner of
+    // the sheet, away from the lines.
+    const int counts[] = {4, 3};
+    const float loops[] = {10, 30, 40, 30, 40, 60, 10, 30, 20, 40, 30, 40, 20, 50};
+    EXPECT_EQ(pub().devTable.polygon(2, counts, 7, loops), 0);
+    // The facet's corners at 15 and 35 mm of the sheet.
+    auto modelX = [&](double mm) { return float((mm - v.centreX) / v.xScale); };
+    auto modelY = [&](double mm) { return float((v.centreY - mm) / v.yScale); };
+    const float facet[18] = {modelX(15), modelY(15), 0, 0, 0, 1, modelX(35), modelY(15), 0, 0, 0, 1,
+                             modelX(15), modelY(35), 0, 0, 0, 1};
+    EXPECT_EQ(pub().devTable.facets(1, facet), 0);
     diSetDspDev(DISP_DEV_SCREEN);
     ASSERT_EQ(d_hpgl_close(), 0);
 
@@ -386,6 +397,8 @@ TEST_F(HpglDevice, Hp2xxDrawsThePlotWhereTheViewHadIt)
     EXPECT_TRUE(inked(40, -40));
     EXPECT_TRUE(inked(0, 30));
     EXPECT_TRUE(inked(30, 0));
+    // The facet's lower edge.
+    EXPECT_TRUE(inked((25 - v.centreX) / v.xScale, (v.centreY - 15) / v.yScale));
     // Not mirrored: the other side is blank.
     EXPECT_FALSE(inked(-40, -40));
     EXPECT_FALSE(inked(40, 40));
