@@ -526,7 +526,8 @@ MORVEL_PLATFORM_API int PlEmfReadHeader(const char* path, PlEmfHeader* header);
 // Plays a metafile of this layer's records into an image of width x height
 // pixels (rows top-down, red, green, blue each), its frame fitted to the
 // whole image, over what the image holds. Paths are filled and stroked
-// with their pens' widths and dashes, bitmaps stretched; text, which needs
-// the reference device's font, is left out. Non-zero for a file that is no
-// such metafile or a record that does not hold together.
+// with their pens' widths and dashes, bitmaps stretched, and text drawn in
+// black in the desktop's message face at 10 points of the reference device
+// (its default font). Non-zero for a file that is no such metafile or a
+// record that does not hold together.
 MORVEL_PLATFORM_API int PlEmfPlay(const char* path, int width, int height, uint8_t* rgb);

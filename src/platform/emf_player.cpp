@@ -3,9 +3,14 @@
 #include "emf_records.h"
 #include "platform_internal.h"
 
+#include <morvel/core.h>
+
 #include <cmath>
 #include <cstdio>
 #include <map>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
 
 using namespace morvel::platform;
 using namespace morvel::platform::emf;
@@ -172,9 +177,75 @@ private:
     double x0_ = 0, y0_ = 0, sx_ = 1, sy_ = 1;
 };
 
+// The reference device's default font as the player draws it: the
+// desktop's message face at 10 points of the reference device.
+class TextPainter {
+public:
+    ~TextPainter()
+    {
+        if (face_)
+            FT_Done_Face(face_);
+        if (ft_)
+            FT_Done_FreeType(ft_);
+        TqMemFree(&bytes_);
+    }
+
+    // Draws text with its reference point at (x, y) of the image; align as
+    // the text-alignment record set it. Text that cannot be drawn is left out.
+    void draw(Canvas& c, double x, double y, double pixels, uint32_t align, const std::vector<uint16_t>& text,
+              PlColorRef color)
+    {
+        if (!ready() || !(pixels >= 1) || pixels > 4096 ||
+            FT_Set_Pixel_Sizes(face_, 0, FT_UInt(std::lround(pixels))) != 0)
+            return;
+        const double ascent = face_->size->metrics.ascender / 64.0, descent = -face_->size->metrics.descender / 64.0;
+        double width = 0;
+        for (uint16_t ch : text)
+            if (FT_Load_Char(face_, ch, FT_LOAD_DEFAULT) == 0)
+                width += face_->glyph->advance.x / 64.0;
+        if (align & PL_TA_RIGHT)
+            x -= (align & PL_TA_CENTER) == PL_TA_CENTER ? width / 2 : width;
+        const double baseline = (align & PL_TA_BOTTOM) ? y - descent : y + ascent;
+        double pen = x;
+        for (uint16_t ch : text) {
+            if (FT_Load_Char(face_, ch, FT_LOAD_RENDER) != 0)
+                continue;
+            const FT_GlyphSlot g = face_->glyph;
+            const FT_Bitmap& b = g->bitmap;
+            const int left = int(std::lround(pen)) + g->bitmap_left, top = int(std::lround(baseline)) - g->bitmap_top;
+            for (unsigned row = 0; b.buffer && row < b.rows; ++row)
+                for (unsigned col = 0; col < b.width; ++col)
+                    if (b.buffer[size_t(row) * size_t(std::abs(b.pitch)) + col] >= 128)
+                        c.put(left + int(col), top + int(row), color);
+            pen += g->advance.x / 64.0;
+        }
+    }
+
+private:
+    bool ready()
+    {
+        if (tried_)
+            return face_ != nullptr;
+        tried_ = true;
+        char family[256];
+        int height = 0, ascent = 0, count = 0;
+        if (PlMessageFont(family, sizeof family, &height, &ascent) != 0 ||
+            PlFontFileBytes(family, &bytes_, &count) != 0 || FT_Init_FreeType(&ft_) != 0)
+            return false;
+        if (FT_New_Memory_Face(ft_, static_cast<const FT_Byte*>(bytes_), count, 0, &face_) != 0)
+            face_ = nullptr;
+        return face_ != nullptr;
+    }
+
+    bool tried_ = false;
+    void* bytes_ = nullptr;
+    FT_Library ft_ = nullptr;
+    FT_Face face_ = nullptr;
+};
+
 class Player {
 public:
-    Player(Canvas& canvas) : c_(canvas) {}
+    Player(Canvas& canvas, double textPixels) : c_(canvas), textPixels_(textPixels) {}
 
     bool play(Reader& r)
     {
@@ -236,7 +307,9 @@ public:
         case kStrokePath: stroke(figures_); figures_.clear(); return true;
         case kStrokeAndFillPath: fillPath(true); return true;
         case kStretchBlt: return stretchBlt(r);
-        default: return true;  // background, text alignment, palettes, text
+        case kSetTextAlign: align_ = r.u32At(8); return r.ok();
+        case kExtTextOutW: return text(r);
+        default: return true;  // background and palettes
         }
     }
 
@@ -385,6 +458,23 @@ private:
         }
     }
 
+    bool text(Reader& r)
+    {
+        const int x = r.i32At(36), y = r.i32At(40);
+        const uint32_t n = r.u32At(44), at = r.u32At(48);
+        if (!r.ok() || n > kMaxTextChars)
+            return false;
+        const uint8_t* chars = r.at(at, size_t(n) * 2);
+        if (!chars)
+            return false;
+        std::vector<uint16_t> text;
+        for (uint32_t i = 0; i < n; ++i)
+            text.push_back(uint16_t(chars[2 * i] | chars[2 * i + 1] << 8));
+        const Point p = c_.map(x, y);
+        painter_.draw(c_, p.x, p.y, textPixels_ * c_.scale(), align_, text, PlRgb(0, 0, 0));
+        return true;
+    }
+
     bool stretchBlt(Reader& r)
     {
         const int dx = r.i32At(24), dy = r.i32At(28), dw = r.i32At(32), dh = r.i32At(36);
@@ -431,6 +521,9 @@ private:
     }
 
     Canvas& c_;
+    double textPixels_;
+    TextPainter painter_;
+    uint32_t align_ = PL_TA_LEFT | PL_TA_TOP;
     std::map<uint32_t, Object> objects_;
     Pen pen_;
     PlColorRef brush_ = PlRgb(255, 255, 255);
@@ -460,7 +553,10 @@ int PlEmfPlay(const char* path, int width, int height, uint8_t* rgb)
     if (!readFile(path, file) || !splitRecords(file, records) || !parseHeader(records.front(), header))
         return fail(1, "not a metafile whose records hold together");
     Canvas canvas(width, height, rgb, header);
-    Player player(canvas);
+    // The default font: 10 points of the reference device.
+    constexpr double kTextPoints = 10, kMmPerPoint = 25.4 / 72;
+    const double pxPerMm = header.deviceMm[1] > 0 ? double(header.deviceSize[1]) / header.deviceMm[1] : 1;
+    Player player(canvas, kTextPoints * kMmPerPoint * pxPerMm);
     for (size_t i = 1; i < records.size(); ++i)
         if (!player.play(records[i]))
             return fail(1, "metafile record " + std::to_string(i) + " does not hold together");

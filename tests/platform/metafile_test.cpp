@@ -152,6 +152,30 @@ TEST_F(Metafile, PlayerFillsStrokesAndDashes)
     EXPECT_GT(white, 20);
 }
 
+TEST_F(Metafile, TextIsPlayedBelowAndRightOfItsPointOrLeftOfIt)
+{
+    HDC dc = open("text.emf");
+    ASSERT_NE(dc, nullptr);
+    ASSERT_EQ(PlEmfTextOut(dc, 10, 20, "MMMM"), 0);
+    ASSERT_EQ(PlEmfSetTextAlign(dc, PL_TA_RIGHT), 0);
+    ASSERT_EQ(PlEmfTextOut(dc, 90, 60, "MMMM"), 0);
+    ASSERT_EQ(PlEmfClose(dc), 0);
+    std::vector<uint8_t> rgb(100 * 100 * 3, 255);
+    ASSERT_EQ(PlEmfPlay("text.emf", 100, 100, rgb.data()), 0);
+    // Ink in each box, none outside both.
+    auto ink = [&](int x0, int y0, int x1, int y1) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += rgb[(size_t(y) * 100 + size_t(x)) * 3] == 0;
+        return n;
+    };
+    const int first = ink(10, 20, 60, 40), second = ink(40, 60, 90, 80);
+    EXPECT_GT(first, 20);
+    EXPECT_GT(second, 20);
+    EXPECT_EQ(ink(0, 0, 100, 100), first + second);
+}
+
 TEST_F(Metafile, FilesWhoseSizesDoNotHoldTogetherAreRefused)
 {
     HDC dc = open("good.emf");
