@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_display.h"
 #include "bench_support.h"
 
 namespace {
@@ -101,28 +102,16 @@ GLuint plainProgram()
 }
 
 struct Display {
-    HDC dc = nullptr;
-    HGLRC rc = nullptr;
+    bench::Headless headless = bench::startHeadless("glyph_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
     GLuint program = 0, vbo = 0, ibo = 0;
 
     Display()
     {
-        dc = PlDcCreatePbuffer(gOpt.width, gOpt.height);
-        rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-        if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-            std::fprintf(stderr, "glyph_bench: no display\n");
-            std::exit(1);
-        }
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
+        bench::oneView(gOpt.width, gOpt.height);
         YkDispPubVars& v = pub();
-        v.dspWin->width = gOpt.width;
-        v.dspWin->height = gOpt.height;
-        diInitVu(0, 220.0);
-        v.dspWin->views[0].visible = 1;
-        diSetVu(0);
-        DspSetVu();
         glViewport(0, 0, gOpt.width, gOpt.height);
         v.displayMode = 1;
 
