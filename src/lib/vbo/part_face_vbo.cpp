@@ -18,7 +18,6 @@
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
-#include <cstring>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -69,15 +68,6 @@ PartFaceList& partFaces()
 {
     static PartFaceList list;
     return list;
-}
-
-// Bytes 4 to 11 and 13 to 21 of the attributes: the flag byte, the wire
-// style and width and the host's bytes 3 and 12 do not split a group.
-bool sameKeyBytes(const DshadeAt& a, const DshadeAt& b)
-{
-    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
-    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
-    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
 }
 
 int hostInt(const int32_t* p) { return p ? *p : 0; }
@@ -169,11 +159,7 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
         coords.push_back(g.texCoords);
         if (g.attributes.transparency)
             hasTransparency = 1;
-        if (!g.vertices.empty() && !g.indices.empty()) {
-            vbo::upload(GL_ARRAY_BUFFER, names[2 * i], g.vertices.size() * sizeof(float), g.vertices.data());
-            vbo::upload(GL_ELEMENT_ARRAY_BUFFER, names[2 * i + 1], g.indices.size() * sizeof(uint32_t),
-                        g.indices.data());
-        }
+        vbo::uploadMesh(names[2 * i], names[2 * i + 1], g.vertices, g.indices);
     }
     texture = new PartFaceTxtrVBO(id, texComponents, coords);
 }
@@ -344,7 +330,7 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
             if (g.vertices.size() > vbo::kElementLimit)
                 continue;
             if (g.materialId == materialId && g.decalId == decalId && g.decalId2 == decalId2 &&
-                g.texComponents == components && sameKeyBytes(g.attributes, face->attributes)) {
+                g.texComponents == components && vbo::sameFaceGroupKey(g.attributes, face->attributes)) {
                 group = &g;
                 break;
             }

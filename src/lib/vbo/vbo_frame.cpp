@@ -6,6 +6,7 @@
 #include "gl/gl_internal.h"
 
 #include <cmath>
+#include <cstring>
 
 int32_t TgVBOPartDisp = 1;
 double TgVBOPartEdgeTolFac = 0.5;
@@ -63,6 +64,22 @@ void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names)
         if (n) live.push_back(n);
     if (!live.empty() && made.releasable("vertex buffers"))
         glDeleteBuffers(GLsizei(live.size()), live.data());
+}
+
+void uploadMesh(GLuint vertexName, GLuint indexName, const std::vector<float>& vertices,
+                const std::vector<uint32_t>& indices)
+{
+    if (vertices.empty() || indices.empty())
+        return;
+    upload(GL_ARRAY_BUFFER, vertexName, vertices.size() * sizeof(float), vertices.data());
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexName, indices.size() * sizeof(uint32_t), indices.data());
+}
+
+bool sameFaceGroupKey(const DshadeAt& a, const DshadeAt& b)
+{
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
 }
 
 void growBox(_Dlimit3& box, const float* p)
