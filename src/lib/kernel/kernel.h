@@ -16,6 +16,11 @@ extern int gDispMsgId;
 
 // The current environment's public block.
 inline YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// Logs the numbered alert of the display catalogue.
+void logAlert(int number);
+// Logs the alert and answers 1, a refused call's result.
+int refuse(int alert);
 }  // namespace kernel
 
 // One plane of the dynamic section. Local z is the plane's normal and points
