@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <morvel/disp/globals.h>
@@ -16,6 +17,10 @@ extern int gDispMsgId;
 
 // The current environment's public block.
 inline YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// A host variable behind TgDspPtrs; before the start-up installs it, it
+// reads as 0.
+inline int hostInt(const int32_t* p) { return p ? *p : 0; }
 
 // Logs the numbered alert of the display catalogue.
 void logAlert(int number);

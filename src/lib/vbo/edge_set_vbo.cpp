@@ -26,7 +26,7 @@ constexpr uint8_t kHiliteMinWidth = 3;
 // every point, taken over by the set at upload: one part's edges at a time.
 _Dlimit3 gEdgeLimits = {1e12f, -1e12f, 1e12f, -1e12f, 1e12f, -1e12f};
 
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 bool sectionOn(const YkDispPubVars& v)
 {

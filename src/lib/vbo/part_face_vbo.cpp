@@ -70,7 +70,7 @@ PartFaceList& partFaces()
     return list;
 }
 
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 bool overrideOn() { return hostInt(TgDspPtrs.faceOverrideOn) != 0; }
 

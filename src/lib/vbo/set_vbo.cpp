@@ -30,7 +30,7 @@ constexpr int kHostSubModePreHilite = 50;
 constexpr int kVisualDecals = 3;
 constexpr int kCutStride = 20;
 
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 // Colour, style and width (bytes 1 to 5): the flag byte does not split.
 bool sameLook(const DwireAt& a, const DwireAt& b) { return std::memcmp(&a.color, &b.color, 5) == 0; }
