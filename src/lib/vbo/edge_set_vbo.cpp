@@ -112,21 +112,7 @@ Set* findSet(const char* name, int id, HbDi::VertexBuffer::Type type)
 template <class Set>
 int createSet(const char* name, int id)
 {
-    if (vbo::entryRefused())
-        return 1;
-    Set* set = nullptr;
-    try {
-        set = new Set;
-        HbDi::VertexBuffer* stored = set;
-        set = nullptr;
-        if (!HbDi::Module::bufMan().insert(vbo::keyName(name), id, stored)) {
-            delete stored;
-            return 1;
-        }
-    } catch (...) {
-        delete set;
-    }
-    return 0;
+    return vbo::storeNamed(vbo::keyName(name), id, false, [] { return new Set; });
 }
 
 }  // namespace

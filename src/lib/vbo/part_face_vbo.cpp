@@ -18,6 +18,7 @@
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -356,27 +357,16 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
 
 int diVBOBrepFace_Create(const char* name, int id)
 {
-    int result = 0;
-    HbDi::PartFaceVBO* buffer = nullptr;
-    try {
-        if (vbo::entryRefused() || partFaces().groups.empty())
-            return 1;
-        buffer = new HbDi::PartFaceVBO(id);
+    if (vbo::entryRefused() || partFaces().groups.empty())
+        return 1;
+    return vbo::storeNamed(vbo::keyName(name), id, true, [id] {
+        auto buffer = std::make_unique<HbDi::PartFaceVBO>(id);
         // The buffers hold the collection now: it goes before the first draw,
         // so that the draw's own memory does not come on top of it.
         vbo::partFacesClear();
         returnFreedMemory();
-        buffer->draw();
-        HbDi::VertexBuffer* stored = buffer;
-        buffer = nullptr;
-        if (!HbDi::Module::bufMan().insert(vbo::keyName(name), id, stored)) {
-            delete stored;
-            result = 1;
-        }
-    } catch (...) {
-        delete buffer;
-    }
-    return result;
+        return buffer.release();
+    });
 }
 
 int diVBOBrepFace_Draw(const char* name, int id)
