@@ -17,9 +17,6 @@
 namespace {
 
 constexpr int kQueryShadedEdges = 3;
-// A set made for tolerance t is refused once the host's tolerance times
-// this factor falls below t.
-constexpr double kToleranceSlack = 1.1;
 constexpr uint8_t kHiliteMinWidth = 3;
 
 // Emptied by the first polyline of a set with nothing pending, grown by
@@ -131,8 +128,7 @@ EdgeSetVBO::~EdgeSetVBO() { vbo::deleteBuffers(made, uploaded.vertexBuffers); }
 
 bool EdgeSetVBO::outOfTolerance() const
 {
-    const double host = TgDspPtrs.curveTolerance ? TgDspPtrs.curveTolerance(this) : 1.0;
-    return tolerance > host * kToleranceSlack && TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0;
+    return tolerance > vbo::hostTolerance(this) * vbo::kToleranceSlack && vbo::retessAsked();
 }
 
 void EdgeSetVBO::addEdge(const DwireAt& attr, int n, const float* points)

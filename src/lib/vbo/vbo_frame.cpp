@@ -1,5 +1,6 @@
 // The buffer module's frame: switches, standard-shape ids, the draw guard,
 // the negative-id lists and the module functions.
+#include <morvel/disp/callbacks.h>
 #include <morvel/disp/level.h>
 
 #include "vbo/vbo_internal.h"
@@ -64,6 +65,13 @@ void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names)
         if (n) live.push_back(n);
     if (!live.empty() && made.releasable("vertex buffers"))
         glDeleteBuffers(GLsizei(live.size()), live.data());
+}
+
+bool retessAsked() { return TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0; }
+
+double hostTolerance(const void* buffer)
+{
+    return TgDspPtrs.curveTolerance ? TgDspPtrs.curveTolerance(buffer) : 1.0;
 }
 
 void uploadMesh(GLuint vertexName, GLuint indexName, const std::vector<float>& vertices,

@@ -54,6 +54,20 @@ void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names);
 void uploadMesh(GLuint vertexName, GLuint indexName, const std::vector<float>& vertices,
                 const std::vector<uint32_t>& indices);
 
+// ---- Building again for the zoom ---------------------------------------------------
+
+// True while the host asks buffers made too coarse for the view to be made
+// again.
+bool retessAsked();
+// The host's curve tolerance for the buffer; 1 without the host's callback.
+double hostTolerance(const void* buffer);
+// A buffer made for tolerance t is out of date once the host's tolerance
+// times this factor falls below t.
+constexpr double kToleranceSlack = 1.1;
+// A division coarser than the current one by more than about 11 per cent
+// is made again.
+constexpr double kCoarseFactor = 0.9;
+
 // ---- Face mesh packing ------------------------------------------------------------
 
 // Which of the two index layouts a record's index array holds.
