@@ -1,5 +1,6 @@
 // What the drawing benchmarks share: a headless context with the library
-// started in it as a host starts it, and a window showing one view.
+// started in it as a host starts it, a window showing one view, and the
+// plain baselines' programs.
 #pragma once
 
 #include <morvel/disp.h>
@@ -7,8 +8,12 @@
 #include <morvel/disp/views.h>
 #include <morvel/platform.h>
 
+#include <epoxy/gl.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <utility>
 
 namespace bench {
 
@@ -37,6 +42,33 @@ inline void stopHeadless(const Headless& h)
     PlGlMakeCurrent(nullptr, nullptr);
     PlGlDeleteContext(h.rc);
     PlDcDelete(h.dc);
+}
+
+// A plain baseline's program of the two stages, position bound to
+// attribute 0 as "p" and normal to 1 as "n"; a stage that does not compile
+// ends the program.
+inline GLuint plainProgram(const std::string& vs, const std::string& fs)
+{
+    GLuint prog = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs.c_str()}, std::pair{GL_FRAGMENT_SHADER, fs.c_str()}}) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            std::fprintf(stderr, "plain shader: %s\n", log);
+            std::exit(1);
+        }
+        glAttachShader(prog, s);
+        glDeleteShader(s);
+    }
+    glBindAttribLocation(prog, 0, "p");
+    glBindAttribLocation(prog, 1, "n");
+    glLinkProgram(prog);
+    return prog;
 }
 
 // The window at the given size with view 0 shown and made current.

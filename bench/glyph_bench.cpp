@@ -82,23 +82,12 @@ int captureStrips(const char*, int, void* record)
 
 GLuint plainProgram()
 {
-    auto stage = [](GLenum type, const char* text) {
-        const GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    const GLuint prog = glCreateProgram();
-    glAttachShader(prog, stage(GL_VERTEX_SHADER, "#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
-                                                 "uniform mat4 mv;\n"
-                                                 "void main(){ d = max(normalize(mat3(mv)*n).z, 0.0);"
-                                                 " gl_Position = gl_ProjectionMatrix*mv*vec4(p,1); }\n"));
-    glAttachShader(prog, stage(GL_FRAGMENT_SHADER, "#version 150 compatibility\nin float d; out vec4 c;\n"
-                                                   "void main(){ c = vec4(vec3(0.8,0.5,0.15)*(0.2+0.8*d),1); }\n"));
-    glBindAttribLocation(prog, 0, "p");
-    glBindAttribLocation(prog, 1, "n");
-    glLinkProgram(prog);
-    return prog;
+    return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
+                               "uniform mat4 mv;\n"
+                               "void main(){ d = max(normalize(mat3(mv)*n).z, 0.0);"
+                               " gl_Position = gl_ProjectionMatrix*mv*vec4(p,1); }\n",
+                               "#version 150 compatibility\nin float d; out vec4 c;\n"
+                               "void main(){ c = vec4(vec3(0.8,0.5,0.15)*(0.2+0.8*d),1); }\n");
 }
 
 struct Display {

@@ -126,34 +126,10 @@ std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 1
 
 // ---- The display --------------------------------------------------------------
 
-GLuint compile(const std::string& vs, const std::string& fs)
-{
-    GLuint prog = glCreateProgram();
-    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs.c_str()}, std::pair{GL_FRAGMENT_SHADER, fs.c_str()}}) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            std::fprintf(stderr, "plain shader: %s\n", log);
-            std::exit(1);
-        }
-        glAttachShader(prog, s);
-        glDeleteShader(s);
-    }
-    glBindAttribLocation(prog, 0, "p");
-    glBindAttribLocation(prog, 1, "n");
-    glLinkProgram(prog);
-    return prog;
-}
-
 // The minimal plain program: one fixed light, diffuse only, one side.
 GLuint minimalProgram()
 {
-    return compile("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
+    return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
                    "void main(){ d = max(dot(normalize(gl_NormalMatrix*n), vec3(0,0,1)), 0.0);"
                    " gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
                    "#version 150 compatibility\nin float d; out vec4 c;\n"
@@ -195,7 +171,7 @@ GLuint litProgram(bool perPixel)
     const std::string head = "#version 150 compatibility\n";
     const std::string material = "uniform vec3 color, backColor, specularColor;\n";
     if (perPixel)
-        return compile(head + "in vec3 p; in vec3 n; out vec3 en;\n"
+        return bench::plainProgram(head + "in vec3 p; in vec3 n; out vec3 en;\n"
                               "void main(){ en = gl_NormalMatrix*n; gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
                        head + material + model +
                            "in vec3 en; out vec4 c;\n"
@@ -203,7 +179,7 @@ GLuint litProgram(bool perPixel)
                            " if (!gl_FrontFacing) nn = -nn; addLights(nn, d, s);"
                            " vec3 base = gl_FrontFacing ? color : backColor;"
                            " c = vec4(clamp(base*d + specularColor*s, 0.0, 1.0), 1.0); }\n");
-    return compile(head + model +
+    return bench::plainProgram(head + model +
                        "in vec3 p; in vec3 n; out vec3 fd, fs, bd, bs;\n"
                        "void main(){ vec3 nn = normalize(gl_NormalMatrix*n); fd = fs = bd = bs = vec3(0);"
                        " addLights(nn, fd, fs); addLights(-nn, bd, bs);"
