@@ -15,6 +15,8 @@ namespace kernel {
 extern int gDispErrId;
 extern int gDispMsgId;
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The current environment's public block.
 inline YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 
