@@ -2,6 +2,7 @@
 // passes draw which members, and what the set keeps of the host's records.
 #include <morvel/core.h>
 #include <morvel/disp/config.h>
+#include <morvel/disp/state_setters.h>
 
 #include "kernel/kernel.h"
 #include "vbo/vbo_internal.h"
@@ -98,6 +99,24 @@ TEST_F(Sets, ItemsOfOneLookShareABufferAndOneDraw)
     ASSERT_EQ(diVBOSet_AddLine3(set, &d), 0);
     diVBOSet_LoadData(set);
     EXPECT_EQ(drawn(set), 7u);
+    diVBOSet_Delete(set);
+}
+
+TEST_F(Sets, LinesTakeThePushedWireOverride)
+{
+    const int set = diVBOSet_New();
+    const _Dline3 red = line({255, 0, 0}, 10);
+    ASSERT_EQ(diVBOSet_AddLine3(set, &red), 0);
+    diVBOSet_LoadData(set);
+    diDrawSetupWire();
+    const DwireAt blue{0, {0, 0, 255}, 0, 1};
+    ASSERT_EQ(diOrWireAt(&blue, 1), 1);  // the colour only
+    drawn(set);
+    EXPECT_FALSE(pixelsOf(0, 0, 255).empty());
+    EXPECT_TRUE(pixelsOf(255, 0, 0).empty());
+    ASSERT_EQ(diOrWireAt(nullptr, 0), 0);
+    drawn(set);
+    EXPECT_FALSE(pixelsOf(255, 0, 0).empty());
     diVBOSet_Delete(set);
 }
 

@@ -10,6 +10,7 @@
 #include <morvel/disp/presets.h>
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/shader_uniforms.h>
+#include <morvel/disp/state_setters.h>
 #include <morvel/disp/utilities.h>
 #include <morvel/gl.h>
 
@@ -111,8 +112,12 @@ public:
         const bool stencil = v.stencilMaskOn != 0;
         if (stencil)
             diStencilMode(-2);
+        const bool overridden = v.wireOverride.depth > 0;
         for (size_t i = 0; i < wires.buffers.size(); ++i) {
-            sendWire(wires.attributes[i]);
+            DwireAt at = wires.attributes[i];
+            if (overridden)
+                diOrGetWireAt(&at, &wires.attributes[i]);
+            sendWire(at);
             glBindBuffer(GL_ARRAY_BUFFER, wires.buffers[i]);
             glVertexPointer(3, GL_FLOAT, 12, nullptr);
             glDrawArrays(GL_LINES, 0, GLsizei(2 * wires.counts[i]));
