@@ -3,10 +3,12 @@
 // hierarchical polylines; refusals of bad polygons and bad host indices.
 
 #include <morvel/disp/attributes.h>
+#include <morvel/disp/prim.h>
 
 #include "errlog.h"
 #include "gl/screen_test.h"
 
+#include <new>
 #include <set>
 
 namespace {
@@ -123,6 +125,30 @@ TEST_F(ScreenTest, TriangulationIndicesOutsideThePointsAreRefusedUnread)
     EXPECT_EQ(pixelsOf(255, 0, 0).size(), 0u);
 }
 
+// The host's polyline record is exactly its 48 bytes: placed at the end of
+// a block of that size, every road that draws it on screen (the primitive
+// in immediate mode and the buffered entry) must read nothing beyond it.
+TEST_F(ScreenTest, PolylineRecordIsReadWithinItsOwnBytes)
+{
+    const float xyz[] = {-30, 0, 0, 0, 20, 0, 30, 0, 0};
+    std::vector<unsigned char> block(sizeof(_Dpline3));
+    auto* rec = new (block.data()) _Dpline3{};
+    rec->head = DwireAt{0, kRed, 0, 1};
+    rec->precision = 1;
+    rec->count = 3;
+    rec->points = xyz;
+    const int32_t vboWas = TgVBODisp;
+    for (int buffered : {0, 1}) {
+        TgVBODisp = buffered;
+        const auto v = feedback([&] { EXPECT_EQ(pub().primTable.pline3(buffered, rec), 0); });
+        ASSERT_EQ(v.size(), 4u) << "buffered " << buffered;  // two segments
+        EXPECT_FLOAT_EQ(v[0].x - 64, -30.0f);
+        EXPECT_FLOAT_EQ(v[1].y - 64, 20.0f);
+        EXPECT_FLOAT_EQ(v[3].x - 64, 30.0f);
+    }
+    TgVBODisp = vboWas;
+}
+
 // Node tree: node 0 (size 10) splits into nodes 1 and 2, node 1 (size 4)
 // into 3 and 4. Points run along x.
 struct Tree {
@@ -181,6 +207,52 @@ TEST_F(ScreenTest, HierarchicalIndicesThatCannotBeInTheArraysAreRefusedUnread)
     Tree overflow;
     overflow.nodes[1].firstChild = INT32_MAX;
     EXPECT_EQ(pub().devTable.hierPline3(0.5, 2, nullptr, nullptr, overflow.nodes, overflow.points), 1);
+}
+
+// 50 layers of two nodes, each node with both nodes of the next layer as
+// its children; layer L has size 50 - L and ends at point L (x = L).
+struct SharedLayers {
+    std::vector<DspHierNode> nodes;
+    std::vector<DspHierPoint> points;
+    SharedLayers()
+    {
+        for (int layer = 0; layer < 50; ++layer) {
+            const int32_t next = layer + 1 < 50 ? 2 * (layer + 1) : -1;
+            for (int k = 0; k < 2; ++k)
+                nodes.push_back({float(50 - layer), next, 0, layer});
+            points.push_back({float(layer), 0, 0, 0});
+        }
+    }
+};
+
+// Shared children are walked once per walk, and a cycle ends at the node
+// met again: both finish at once and log 71 a bounded number of times.
+TEST_F(ScreenTest, HierarchicalPolylineVisitsEachNodeOncePerWalk)
+{
+    const SharedLayers layers;
+    auto xs = [&](double tolerance) {
+        std::vector<float> out;
+        for (const auto& v : feedback([&] {
+                 EXPECT_EQ(pub().devTable.hierPline3(tolerance, 2, nullptr, nullptr, layers.nodes.data(),
+                                                     layers.points.data()),
+                           0);
+             }))
+            if (out.empty() || out.back() != std::round(v.x - 64))
+                out.push_back(std::round(v.x - 64));
+        return out;
+    };
+    // Down to layer 24 (size 26): its two nodes end at point 24.
+    EXPECT_EQ(xs(26.5), (std::vector<float>{0, 24}));
+    ErrLogCapture log;
+    xs(0.0);  // deeper than the walk goes
+    EXPECT_TRUE(log.has(TqToolsErrID(), 71));
+    EXPECT_LE(log.count(), 8);
+
+    log.clear();
+    const DspHierNode cycle[2] = {{1, 0, 0, 1}, {1, 0, 0, 1}};  // each lists both
+    EXPECT_EQ(pub().devTable.hierPline3(0.0, 2, nullptr, nullptr, cycle, layers.points.data()), 0);
+    EXPECT_TRUE(log.has(TqToolsErrID(), 71));
+    EXPECT_LE(log.count(), 4);
 }
 
 TEST_F(ScreenTest, EchoLinesUsePixelsInsideAPixelMappingAndObjectSpaceOutside)

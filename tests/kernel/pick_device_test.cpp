@@ -279,6 +279,58 @@ TEST_F(BoxDevice, CyclicTreeIsMeasuredToTheCycleAndEnds) {
     expectExtents(100, 100, 100, 100);
 }
 
+// 50 layers of two nodes, each node with both nodes of the next layer as
+// its children; layer L has size 50 - L and ends at point L, device point
+// (100 + 4 L, 150).
+struct SharedLayers {
+    std::vector<Node> nodes;
+    std::vector<float> points;
+    SharedLayers() {
+        for (int layer = 0; layer < 50; ++layer) {
+            const uint32_t next = layer + 1 < 50 ? uint32_t(2 * (layer + 1)) : kLeaf;
+            for (int k = 0; k < 2; ++k) nodes.push_back({float(50 - layer), next, 0, layer});
+            const float dx = 100.0f + 4.0f * float(layer);
+            const std::vector<float> p = objectAt({{dx, 150}});
+            points.insert(points.end(), p.begin(), p.end());
+        }
+    }
+};
+
+// Shared children are walked once per walk and a cycle ends the walk, on
+// both software devices: every case finishes at once.
+TEST_F(SoftDevice, HierarchicalWalksVisitEachNodeOnce) {
+    const SharedLayers layers;
+    const Node cycle[2] = {{1, 0, 0, 1}, {1, 0, 0, 1}};  // each lists both
+    float* ext = pub.devExtents;
+
+    select(DISP_DEV_BBOX);
+    const DwireAt plain = {0, {0, 0, 0}, 0, 1};
+    pub.devTable.setAttributes(&plain);
+    diZoomAllInit();
+    // Down to layer 24 (size 26): from point 0 to point 24.
+    EXPECT_EQ(pub.devTable.hierPline3(26.5, 2, nullptr, nullptr, layers.nodes.data(), layers.points.data()), 0);
+    EXPECT_EQ(ext[0], 100);
+    EXPECT_EQ(ext[1], 196);
+    // Without a size limit: a cycle, and a record deeper than the walk goes.
+    for (const Node* nodes : {&cycle[0], layers.nodes.data()}) {
+        morvel::test::ErrLogCapture log;
+        pub.devTable.hierPline3(0.0, 2, nullptr, nullptr, nodes, layers.points.data());
+        EXPECT_TRUE(log.has(TqToolsErrID(), TQ_TOOLS_NESTED_TOO_DEEP));
+        EXPECT_EQ(log.count(), 1);
+    }
+
+    select(DISP_DEV_PICK);
+    const float a[2] = {190, 140}, b[2] = {200, 160};  // around point 24 only
+    diSetPickArea(a, b);
+    pub.pickMode = DI_PICK_TOUCH;
+    EXPECT_EQ(pub.devTable.hierPline3(26.5, 2, nullptr, nullptr, layers.nodes.data(), layers.points.data()), 1);
+    EXPECT_EQ(pub.pickResult, 48);
+    morvel::test::ErrLogCapture log;
+    EXPECT_EQ(pub.devTable.hierPline3(0.0, 2, nullptr, nullptr, cycle, layers.points.data()), 0);
+    EXPECT_EQ(pub.devTable.hierPline3(0.0, 2, nullptr, nullptr, layers.nodes.data(), layers.points.data()), 0);
+    EXPECT_EQ(log.count(), 2);  // each walk ends at its first fault
+}
+
 TEST_F(SoftDevice, AllHitStopsEveryPrimitiveAtOnce) {
     select(DISP_DEV_ALL_HIT);
     const float p[2] = {-1000, -1000}, q[2] = {-999, -999};

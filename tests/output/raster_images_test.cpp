@@ -168,6 +168,55 @@ TEST(RasterImages, MissingFilesAreLoggedOnceAMinuteForTheLastFourNames)
     EXPECT_EQ(logMissingImage("e.png"), 0);
 }
 
+TEST(RasterImages, MissingNamesOfAnyLengthAreRateLimited)
+{
+    for (size_t length : {254u, 255u, 300u, 5000u}) {
+        const std::string name = std::string(length - 4, 'n') + ".png";
+        EXPECT_EQ(logMissingImage(name.c_str()), 1) << length;
+        EXPECT_EQ(logMissingImage(name.c_str()), 0) << length;
+    }
+    // Names that share their first 300 characters are still two names.
+    const std::string stem(300, 's');
+    EXPECT_EQ(logMissingImage((stem + "a.png").c_str()), 1);
+    EXPECT_EQ(logMissingImage((stem + "b.png").c_str()), 1);
+}
+
+// The record's width and height are the host's word; the alpha rules touch
+// only pixels the block can hold.
+TEST(RasterImages, AlphaIsLeftAloneWhereTheSizesOutgrowTheBlock)
+{
+    struct Case {
+        const char* what;
+        uint32_t width, paddedWidth;
+        int32_t height;
+        uint32_t glType;
+        bool applied;
+    } cases[] = {
+        {"sizes within the block", 4, 4, 4, GL_UNSIGNED_BYTE, true},
+        {"height beyond the block", 4, 4, 5, GL_UNSIGNED_BYTE, false},
+        {"width beyond the row", 5, 4, 4, GL_UNSIGNED_BYTE, false},
+        {"wide rows beyond the block", 8, 8, 4, GL_UNSIGNED_BYTE, false},
+        {"negative height", 4, 4, -1, GL_UNSIGNED_BYTE, false},
+        {"16-bit channels in an 8-bit block", 4, 4, 4, GL_UNSIGNED_SHORT, false},
+        {"16-bit channels that fit", 2, 2, 4, GL_UNSIGNED_SHORT, true},
+    };
+    for (const Case& c : cases) {
+        _Dimage image = record("block.bmp", false, 0.5f);
+        const int32_t bytes = 4 * 4 * 4;
+        std::vector<uint8_t> block(bytes, 255);
+        image.pixels = block.data();
+        image.capacity = bytes;
+        image.loaded = 1;
+        image.width = c.width;
+        image.paddedWidth = c.paddedWidth;
+        image.height = c.height;
+        image.glType = c.glType;
+        diImageAlpha(&image);
+        const size_t alphaHigh = c.glType == GL_UNSIGNED_BYTE ? 3 : 7;  // 16-bit little-endian
+        EXPECT_EQ(block[alphaHigh] != 255, c.applied) << c.what;
+    }
+}
+
 // Names the image library would take as a command, a list or a coder are
 // file names here: nothing runs, and a file of that name is read as a file.
 TEST(RasterImages, NamesAreFilesNeverCommandsListsOrCoders)

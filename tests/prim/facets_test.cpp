@@ -33,6 +33,7 @@ _DfaceMesh mesh(const std::vector<float>& positions, const std::vector<int32_t>&
     _DfaceMesh m{};
     m.precision = 1;
     m.count = count;
+    m.vertexCount = int32_t(positions.size() / 3);
     m.indices = indices.data();
     m.positions = positions.data();
     m.attributes.flags = 0x08;  // no box check
@@ -101,6 +102,56 @@ TEST_F(Facets, DisplayModesDecideWhatTheProjectedEntriesDraw)
         rec_->clear();
         drTriSet3(nullptr, 0, &m);
         EXPECT_EQ(rec_->count("polyline"), c.mesh ? 1 : 0) << c.mode;
+    }
+}
+
+// Host meshes that name vertices they do not have reach no device entry on
+// any road that reads a mesh: projected (pick, zoom-all) and three-
+// dimensional, wires and faces.
+TEST_F(Facets, MeshRecordsNamingMissingVerticesAreReadByNoRoad)
+{
+    const auto pos = line_of_vertices(3);
+    struct Case {
+        const char* what;
+        bool runs;
+        std::vector<int32_t> indices;
+        int count;
+        int vertexCount;
+    } cases[] = {
+        {"triangle index one past the vertices", false, {0, 1, 3}, 1, 3},
+        {"negative triangle index", false, {0, -1, 2}, 1, 3},
+        {"negative vertex count", false, {0, 1, 2}, 1, -1},
+        {"triangle indices but no vertices", false, {0, 0, 0}, 1, 0},
+        {"strip index one past the vertices", true, {3, 0, 1, 3}, 1, 3},
+        {"negative strip index", true, {3, 0, -7, 2}, 1, 3},
+        {"run length INT_MIN", true, {INT32_MIN, 0, 1, 2}, 1, 3},
+        {"fan index far beyond", true, {-3, 0, 1, 1 << 30}, 1, 3},
+    };
+    struct Road {
+        const char* what;
+        int displayMode;
+        int (*entry)(const char*, int, void*);
+        bool runs;
+    } roads[] = {
+        {"projected set", 1, drTriSet3, false},     {"projected strips", 1, drTriStrip3, true},
+        {"3D set, faces", 1, doTriSet3, false},     {"3D strips, faces", 1, doTriStrip3, true},
+        {"3D set, wires", 2, doTriSet3, false},     {"3D strips, wires", 2, doTriStrip3, true},
+        {"3D set, edges", 5, doTriSet3, false},     {"3D strips, edges", 5, doTriStrip3, true},
+    };
+    std::vector<float> normals(9, 1.0f);
+    for (const Road& road : roads) {
+        for (const Case& c : cases) {
+            if (c.runs != road.runs)
+                continue;
+            _DfaceMesh m = mesh(pos, c.indices, c.count);
+            m.vertexCount = c.vertexCount;
+            m.normals = normals.data();
+            pub().displayMode = road.displayMode;
+            rec_->clear();
+            EXPECT_EQ(road.entry(nullptr, 0, &m), 0) << road.what << ": " << c.what;
+            for (const char* e : {"polyline", "pline3", "stripOutlines", "triSet", "triStrips", "silhouettes"})
+                EXPECT_EQ(rec_->count(e), 0) << road.what << ": " << c.what << " reached " << e;
+        }
     }
 }
 

@@ -150,7 +150,8 @@ static_assert(sizeof(_Dline2) == 24 && offsetof(_Dline2, x2) == 16);
 static_assert(sizeof(_Dline3) == 32 && offsetof(_Dline3, p2) == 20);
 static_assert(offsetof(_Dpline2, precision) == 6 && offsetof(_Dpline2, count) == 8 &&
               offsetof(_Dpline2, boxMin) == 12 && offsetof(_Dpline2, points) == 32);
-static_assert(offsetof(_Dpline3, count) == 8 && offsetof(_Dpline3, boxMax) == 24 &&
+static_assert(offsetof(_Dpline3, precision) == 6 && offsetof(_Dpline3, count) == 8 &&
+              offsetof(_Dpline3, boxMax) == 24 &&
               offsetof(_Dpline3, points) == 40 && sizeof(_Dpline3) == 48);
 static_assert(offsetof(_DhierPline3, tolerance) == 8 && offsetof(_DhierPline3, count) == 16 &&
               offsetof(_DhierPline3, boxMin) == 20 && offsetof(_DhierPline3, nodes) == 48 &&

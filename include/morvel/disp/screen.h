@@ -67,19 +67,6 @@ struct DspHierPoint {
 };
 static_assert(sizeof(DspHierNode) == 16 && sizeof(DspHierPoint) == 16);
 
-// The 3D polyline record of devTable.pline3.
-struct DspPline3Rec {
-    DwireAt at;
-    uint8_t format;  // 1 floats, else doubles
-    uint8_t pad;
-    int32_t count;
-    float boxMin[3];
-    float boxMax[3];
-    const void* points;  // three numbers a point
-    const void* colors;  // three numbers 0..1 a point, or null
-};
-static_assert(offsetof(DspPline3Rec, format) == 6 && offsetof(DspPline3Rec, count) == 8 &&
-              offsetof(DspPline3Rec, points) == 40 && offsetof(DspPline3Rec, colors) == 48);
 
 // ---- Arcs and circles -----------------------------------------------------------
 // Angles in radians from the frame's x axis. A radius or frame translation

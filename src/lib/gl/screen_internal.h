@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/types.h>
 
@@ -31,8 +32,9 @@ struct QuadRecord {
 // 1 when an index lies outside 0 to count - 1: nothing is drawn.
 int drawTriangulated(const double* points, int count, const std::function<void(int)>& vertex);
 
-// The 3D polyline record as one immediate-mode line strip.
-void drawPline3Strip(const DspPline3Rec& rec);
+// The host's 3D polyline record as one immediate-mode line strip in the
+// current attributes: the record carries no colours of its own.
+void drawPline3Strip(const _Dpline3& rec);
 
 // The gradient quad's shader and its corner colours, in the order the
 // shader takes them.

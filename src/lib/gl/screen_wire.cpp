@@ -22,14 +22,13 @@
 #include <vector>
 
 #include "gl/screen_internal.h"
+#include "kernel/hier_walk.h"
 #include "kernel/kernel.h"
 #include "vbo/pline_vbo.h"
 
 namespace {
 
 constexpr int kAlertBadPolygon = 198;
-constexpr int kToolsNestedTooDeep = 71;
-constexpr int kHierMaxDepth = 25;
 constexpr int kFormatFloat = 1;
 
 using kernel::pub;
@@ -102,56 +101,6 @@ int primitiveEntry(int glMode, int count, const float* xy, void (*vertex)(const 
     glEnd();
     return 0;
 }
-
-// The hierarchical walk. The host's arrays carry no lengths, so only what
-// cannot be an index is caught: negative indices and child runs whose end
-// overflows.
-struct HierWalk {
-    double tolerance;
-    int branching;
-    const DspHierNode* nodes;
-    const DspHierPoint* points;
-    int refused = 0;
-
-    bool pointOk(int index)
-    {
-        if (index >= 0)
-            return true;
-        refused = 1;
-        return false;
-    }
-
-    void vertex(int index)
-    {
-        if (pointOk(index))
-            glVertex3fv(&points[index].x);
-    }
-
-    void walk(int node, int& depth)
-    {
-        ++depth;
-        if (depth > kHierMaxDepth) {
-            TqErrLogNum(TqToolsErrID(), kToolsNestedTooDeep, "", 0);
-            --depth;
-            return;
-        }
-        const DspHierNode& n = nodes[node];
-        const int first = n.firstChild;
-        if (first != -1 && !(tolerance > n.size)) {
-            if (first < 0 || branching < 0 || first > INT32_MAX - branching)
-                refused = 1;
-            else
-                for (int k = 0; k < branching; ++k)
-                    walk(first + k, depth);
-        } else {
-            vertex(n.endPoint);
-        }
-        --depth;
-    }
-};
-
-// Depth of the walk in progress; process-wide like the walk itself.
-int gHierDepth = 0;
 
 }  // namespace
 
@@ -337,30 +286,21 @@ int screenPline3(int id, void* record)
         diVBOPline_Create(nullptr, id, record);
         return 0;
     }
-    screen::drawPline3Strip(*static_cast<const DspPline3Rec*>(record));
+    screen::drawPline3Strip(*static_cast<const _Dpline3*>(record));
     return 0;
 }
 
-void screen::drawPline3Strip(const DspPline3Rec& rec)
+void screen::drawPline3Strip(const _Dpline3& rec)
 {
     if (rec.count <= 0 || !rec.points)
         return;
-    const bool floats = rec.format == kFormatFloat;
+    const bool floats = rec.precision == kFormatFloat;
     glBegin(GL_LINE_STRIP);
     for (int i = 0; i < rec.count; ++i) {
-        if (floats) {
-            if (rec.colors) {
-                const float* c = static_cast<const float*>(rec.colors) + 3 * i;
-                YkGLColor(c[0], c[1], c[2]);
-            }
-            glVertex3fv(static_cast<const float*>(rec.points) + 3 * i);
-        } else {
-            if (rec.colors) {
-                const double* c = static_cast<const double*>(rec.colors) + 3 * i;
-                YkGLColor(float(c[0]), float(c[1]), float(c[2]));
-            }
-            glVertex3dv(static_cast<const double*>(rec.points) + 3 * i);
-        }
+        if (floats)
+            glVertex3fv(static_cast<const float*>(rec.points) + 3 * size_t(i));
+        else
+            glVertex3dv(static_cast<const double*>(rec.points) + 3 * size_t(i));
     }
     glEnd();
 }
@@ -370,13 +310,20 @@ int screenHierPline3(double tolerance, int branching, const float*, const float*
 {
     if (!nodes || !points)
         return 1;
-    HierWalk w{tolerance, branching, static_cast<const DspHierNode*>(nodes),
-               static_cast<const DspHierPoint*>(points)};
+    const auto* node = static_cast<const DspHierNode*>(nodes);
+    const auto* point = static_cast<const DspHierPoint*>(points);
+    const int start = node[0].startPoint;
+    // Faults leave their node out and the rest is drawn.
     glBegin(GL_LINE_STRIP);
-    w.vertex(w.nodes[0].startPoint);
-    w.walk(0, gHierDepth);
+    if (start >= 0)
+        glVertex3fv(&point[start].x);
+    const kernel::HierWalkResult walked =
+        kernel::hierWalk(node, branching, tolerance, kernel::HierFault::SkipsNode, [point](int, int end) {
+            glVertex3fv(&point[end].x);
+            return false;
+        });
     glEnd();
-    return w.refused;
+    return start < 0 || walked.badIndex ? 1 : 0;
 }
 
 int screenTextureQuad(const char* image, int, float opacity, int, const float* corner, double width,

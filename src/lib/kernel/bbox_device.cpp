@@ -85,11 +85,11 @@ int bboxTextureQuad(const char*, int, float, int, const float* corner, double wi
 int bboxHierPline3(double sizeLimit, int branching, const float*, const float*,
                    const void* nodesArg, const void* pointsArg) {
     if (skipping()) return 0;
-    const auto* nodes = static_cast<const HierNode*>(nodesArg);
+    const auto* nodes = static_cast<const DspHierNode*>(nodesArg);
     const auto* points = static_cast<const float*>(pointsArg);
-    if (!nodes || !points || nodes[0].refPoint < 0) return 0;
-    growProjected(points + kHierPointFloats * static_cast<size_t>(nodes[0].refPoint));
-    hierWalk(nodes, branching, sizeLimit, [points](int, int point) {
+    if (!nodes || !points || nodes[0].startPoint < 0) return 0;
+    growProjected(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint));
+    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [points](int, int point) {
         growProjected(points + kHierPointFloats * static_cast<size_t>(point));
         return false;
     });

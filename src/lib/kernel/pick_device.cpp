@@ -227,14 +227,14 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
     YkDispPubVars& v = pub();
     v.pickResult = -1;
     const int mode = v.pickMode;
-    const auto* nodes = static_cast<const HierNode*>(nodesArg);
+    const auto* nodes = static_cast<const DspHierNode*>(nodesArg);
     const auto* points = static_cast<const float*>(pointsArg);
 
-    if (nodes && points && nodes[0].refPoint >= 0) {
+    if (nodes && points && nodes[0].startPoint >= 0) {
         float prev[2];
-        project(points + kHierPointFloats * static_cast<size_t>(nodes[0].refPoint), prev);
+        project(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint), prev);
         int state = -1;
-        const bool stopped = hierWalk(nodes, branching, sizeLimit, [&](int index, int point) {
+        const bool stopped = hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [&](int index, int point) {
             float p[2];
             project(points + kHierPointFloats * static_cast<size_t>(point), p);
             const int t = diTestLine(prev, p);
@@ -257,7 +257,7 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
             prev[0] = p[0];
             prev[1] = p[1];
             return false;
-        });
+        }).stopped;
         if (!stopped) {
             if ((mode == DI_PICK_INSIDE && state == DI_TEST_INSIDE) ||
                 (mode == DI_PICK_OUTSIDE && state == DI_TEST_APART))
@@ -279,7 +279,5 @@ void pickDeviceEntries(DispDevTable& t) {
     t.hierPline3 = pickHierPline3;
     t.textureQuad = pickTextureQuad;
 }
-
-void logNestedTooDeep() { TqErrLogNum(TqToolsErrID(), TQ_TOOLS_NESTED_TOO_DEEP, "", 0); }
 
 }  // namespace kernel

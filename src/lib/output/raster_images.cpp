@@ -22,6 +22,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <set>
 #include <string>
 #include <strings.h>
@@ -43,8 +44,10 @@ constexpr size_t kMagickNameSize = MaxTextExtent;
 constexpr double kMissingLogInterval = 60.0;  // seconds between reports of one name
 constexpr int kMissingLogEntries = 4;
 
+// The whole name is kept: a name cut short would never compare equal to
+// itself again, and would be reported on every call.
 struct MissingImage {
-    char name[255];
+    std::string name;
     double time;
 };
 MissingImage missingImageLog[kMissingLogEntries];
@@ -123,6 +126,16 @@ uint64_t powerOfTwoAbove(uint32_t side)
 bool isPngName(const char* name)
 {
     return std::strstr(name, ".png") || std::strstr(name, ".PNG");
+}
+
+// Whether the record's sizes describe pixels its block really holds: the
+// sizes and the capacity are the host's word, and may disagree.
+bool sizesFitBlock(const _Dimage& image, size_t channelBytes)
+{
+    if (image.height < 0 || image.capacity < 0 || image.width > image.paddedWidth)
+        return false;
+    const uint64_t bytes = uint64_t(image.paddedWidth) * uint64_t(image.height) * 4 * channelBytes;
+    return bytes <= uint64_t(image.capacity);
 }
 
 template <typename Channel>
@@ -285,10 +298,12 @@ void diImageAlpha(_Dimage* image)
 {
     if (!image || !image->loaded || !image->pixels)
         return;
-    if (image->glType == GL_UNSIGNED_BYTE)
-        applyAlpha<uint8_t>(*image, 255);
-    else
+    if (image->glType == GL_UNSIGNED_BYTE) {
+        if (sizesFitBlock(*image, sizeof(uint8_t)))
+            applyAlpha<uint8_t>(*image, 255);
+    } else if (sizesFitBlock(*image, sizeof(uint16_t))) {
         applyAlpha<uint16_t>(*image, 65535);
+    }
 }
 
 int diImageSize(const char* fileName, int* width, int* height)
@@ -347,7 +362,7 @@ int logMissingImage(const char* fileName)
     const double now = TqTime();
     for (int i = 0; i < missingImageCount; ++i) {
         MissingImage& entry = missingImageLog[i];
-        if (!TqStrSame(entry.name, fileName))
+        if (!TqStrSame(entry.name.c_str(), fileName))
             continue;
         if (now < entry.time + kMissingLogInterval)
             return 0;
@@ -356,12 +371,17 @@ int logMissingImage(const char* fileName)
         return 1;
     }
     if (missingImageCount == kMissingLogEntries) {
-        std::memmove(missingImageLog, missingImageLog + 1, sizeof missingImageLog[0] * (kMissingLogEntries - 1));
+        std::rotate(missingImageLog, missingImageLog + 1, missingImageLog + kMissingLogEntries);
         --missingImageCount;
     }
-    MissingImage& entry = missingImageLog[missingImageCount++];
-    std::snprintf(entry.name, sizeof entry.name, "%.254s", fileName);
-    entry.time = now;
+    try {
+        MissingImage& entry = missingImageLog[missingImageCount];
+        entry.name = fileName;
+        entry.time = now;
+        ++missingImageCount;
+    } catch (const std::bad_alloc&) {
+        // Reported all the same, only not remembered.
+    }
     TqErrLogSys(fileName, "", 0);
     return 1;
 }

@@ -16,6 +16,7 @@
 
 #include "kernel/kernel.h"
 #include "prim/prim.h"
+#include "vbo/vbo_internal.h"
 
 namespace {
 
@@ -30,8 +31,9 @@ bool facetModeDraws(int mode) { return mode == 1 || mode == 2 || mode == 6; }
 bool meshModeDraws(int mode) { return facetModeDraws(mode) || mode == 4 || mode == 5; }
 
 // A triangle mesh record this pass outlines, after its attributes are sent
-// and the pick result is reset; null when there is nothing to outline.
-const _DfaceMesh* meshToOutline(YkDispPubVars& v, void* record)
+// and the pick result is reset; null when there is nothing to outline or
+// the record names vertices it does not have.
+const _DfaceMesh* meshToOutline(YkDispPubVars& v, void* record, vbo::MeshForm form)
 {
     const auto* r = static_cast<const _DfaceMesh*>(record);
     if (!r || !prim::ready(v))
@@ -40,7 +42,7 @@ const _DfaceMesh* meshToOutline(YkDispPubVars& v, void* record)
         return nullptr;
     prim::sendWireOfShade(v, r->attributes);
     v.pickResult = 0;
-    if (r->count <= 0 || !r->indices || !r->positions)
+    if (r->count <= 0 || !vbo::faceMeshValid(*r, form))
         return nullptr;
     return r;
 }
@@ -124,7 +126,7 @@ int drFacetSet3(void* record)
 int drTriSet3(const char*, int, void* record)
 {
     YkDispPubVars& v = pub();
-    const _DfaceMesh* r = meshToOutline(v, record);
+    const _DfaceMesh* r = meshToOutline(v, record, vbo::MeshForm::Triangles);
     if (!r)
         return 0;
     for (int t = 0; t < r->count; ++t) {
@@ -148,7 +150,7 @@ int drTriSet3(const char*, int, void* record)
 int drTriStrip3(const char*, int, void* record)
 {
     YkDispPubVars& v = pub();
-    const _DfaceMesh* r = meshToOutline(v, record);
+    const _DfaceMesh* r = meshToOutline(v, record, vbo::MeshForm::Runs);
     if (!r)
         return 0;
     const bool skipDevice = v.emfNoStrips == 1 && v.curDevice == kDevEmf;
@@ -161,6 +163,8 @@ int drTriStrip3(const char*, int, void* record)
         // Fans are not drawn here; a run of fewer than three makes no triangle.
         if (c < 3)
             continue;
+        if (n > INT32_MAX / 2)
+            return 1;
         const int outline = 2 * n - 2;
         if (!stripReserve(outline))
             return 1;

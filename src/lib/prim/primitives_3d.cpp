@@ -19,6 +19,7 @@
 
 #include "kernel/kernel.h"
 #include "prim/prim.h"
+#include "vbo/vbo_internal.h"
 
 namespace {
 
@@ -67,28 +68,28 @@ bool transSkipped(const YkDispPubVars& v, const DshadeAt& head, bool vertexColou
     return diDrawTransCheck(t) != 0;
 }
 
-// A triangle mesh record that belongs to the current pass and may lie in
-// view, or null.
-_DfaceMesh* meshInPass(const YkDispPubVars& v, void* record)
+// A triangle mesh record that belongs to the current pass, may lie in view
+// and names only vertices it has, or null.
+_DfaceMesh* meshInPass(const YkDispPubVars& v, void* record, vbo::MeshForm form)
 {
     auto* r = static_cast<_DfaceMesh*>(record);
     if (!r || transSkipped(v, r->attributes, r->colors != nullptr) ||
-        !prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax))
+        !prim::boxVisible(r->attributes.flags, r->boxMin, r->boxMax) || !vbo::faceMeshValid(*r, form))
         return nullptr;
     return r;
 }
 
 // A closed outline of three vertices for the device's pline3 entry.
 struct Outline {
-    DspPline3Rec rec;
+    _Dpline3 rec;
     double xyz[12];
 };
 
 void outline(Outline& o, const void* points, uint8_t precision, const int* idx, const float* lo,
              const float* hi)
 {
-    o.rec = DspPline3Rec{};
-    o.rec.format = precision == 1 ? kOutlineFloats : kOutlineDoubles;
+    o.rec = _Dpline3{};
+    o.rec.precision = precision == 1 ? kOutlineFloats : kOutlineDoubles;
     o.rec.count = 4;
     for (int k = 0; k < 3; ++k)
         o.rec.boxMin[k] = lo[k], o.rec.boxMax[k] = hi[k];
@@ -250,7 +251,7 @@ int doFacetSet3(void* record)
 int doTriSet3(const char* name, int id, void* record)
 {
     YkDispPubVars& v = pub();
-    _DfaceMesh* r = meshInPass(v, record);
+    _DfaceMesh* r = meshInPass(v, record, vbo::MeshForm::Triangles);
     if (!r)
         return 0;
     const int mode = v.displayMode;
@@ -292,7 +293,7 @@ int doTriSet3(const char* name, int id, void* record)
 int doTriStrip3(const char* name, int id, void* record)
 {
     YkDispPubVars& v = pub();
-    _DfaceMesh* r = meshInPass(v, record);
+    _DfaceMesh* r = meshInPass(v, record, vbo::MeshForm::Runs);
     if (!r)
         return 0;
     const int mode = v.displayMode;

@@ -9,6 +9,6 @@
 int diVBOPline_Create(const char*, int, void* record)
 {
     if (record)
-        screen::drawPline3Strip(*static_cast<const DspPline3Rec*>(record));
+        screen::drawPline3Strip(*static_cast<const _Dpline3*>(record));
     return 0;
 }
