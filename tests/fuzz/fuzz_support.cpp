@@ -62,11 +62,6 @@ void quietLog()
 
 void startLibrary(int width, int height)
 {
-    // The module log and any file the library writes land in the scratch folder.
-    if (chdir(scratchFolder().c_str()) != 0) {
-        std::perror("fuzz: scratch folder");
-        std::exit(2);
-    }
     quietLog();
     HDC dc = PlDcCreatePbuffer(width, height);
     HGLRC rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;

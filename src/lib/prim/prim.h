@@ -9,7 +9,7 @@
 
 #include <vector>
 
-struct YkDispPubVars;
+class YkDispPubVars;
 
 namespace prim {
 
