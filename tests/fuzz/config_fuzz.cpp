@@ -2,6 +2,7 @@
 // key it names, and the display start-up's reads of every key it knows.
 #include <morvel/core.h>
 #include <morvel/disp/config.h>
+#include <morvel/platform.h>
 
 #include "fuzz_support.h"
 
@@ -75,6 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The start-up's own reads: every display key, with its form and rule.
     TqDispCfgInit(1);
     TqDispBgInit(1);
+    // The screen facts from the configuration: callers divide by them.
+    int width = 0, height = 0, widthMM = 0, heightMM = 0;
+    PlScreenSize(&width, &height);
+    PlScreenSizeMM(&widthMM, &heightMM);
+    FUZZ_CHECK(width > 0 && height > 0 && widthMM > 0 && heightMM > 0 && PlScreenDpi() > 0);
     morvel::fuzz::quietLog();
     return 0;
 }

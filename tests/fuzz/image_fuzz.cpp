@@ -72,6 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Unchanged since the last load: left as it is.
         FUZZ_CHECK(diImageLoad(scaleToMax, &image) == 0);
         diImageAlpha(&image);
+        // A host's record whose sizes outgrow its block: the alpha rules
+        // stay inside what the block holds.
+        if (options & 16) {
+            image.width += options >> 5;
+            image.height += options >> 6;
+            diImageAlpha(&image);
+        }
     } else {
         FUZZ_CHECK(!image.loaded && !image.pixels);
     }
