@@ -245,8 +245,11 @@ MORVEL_CORE_API int TqErrLogSys(const char* name, const char* text, int flags);
 // call.
 MORVEL_CORE_API int TqErrDisplay();
 
+// The history keeps the newest TQ_ERR_HISTORY_KEPT entries; an older one
+// is dropped as a new one comes.
+#define TQ_ERR_HISTORY_KEPT 4096
 MORVEL_CORE_API int TqErrHistoryCount();
-// Entry index (0 the oldest). 0 ok, 1 for an index out of range.
+// Entry index (0 the oldest kept). 0 ok, 1 for an index out of range.
 MORVEL_CORE_API int TqErrHistoryGet(int index, int* handle, int* number);
 MORVEL_CORE_API void TqErrHistoryClear();
 

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
+#include <fcntl.h>
+#include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <map>
 #include <optional>
 #include <string>
@@ -30,11 +33,49 @@ ConfigState& state()
     return s;
 }
 
+// A configuration file is a page of keys: anything far larger, or anything
+// that is not a regular file (a device, a pipe, a folder), is not one and
+// would only be read for ever.
+constexpr off_t kConfigMaxBytes = off_t(1) << 20;
+
+// The whole file, or false when it cannot be read or is not a configuration
+// file by the rule above.
+bool fileText(const std::string& path, std::string& text)
+{
+    // Non-blocking, so that opening a pipe without a writer returns at once.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st = {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kConfigMaxBytes;
+    if (ok) {
+        // Read one byte past the bound: a file that grew meanwhile is refused.
+        text.resize(size_t(kConfigMaxBytes) + 1);
+        size_t got = 0;
+        for (ssize_t n; got < text.size(); got += size_t(n)) {
+            n = ::read(fd, &text[got], text.size() - got);
+            if (n < 0 && errno == EINTR) {
+                n = 0;
+                continue;
+            }
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+        }
+        ok = ok && got <= size_t(kConfigMaxBytes);
+        text.resize(got);
+    }
+    ::close(fd);
+    return ok;
+}
+
 bool readFile(const std::string& path, Store& out)
 {
-    std::ifstream in(path);
-    if (!in)
+    std::string text;
+    if (!fileText(path, text))
         return false;
+    std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
         const size_t hash = line.find('#');
@@ -47,7 +88,7 @@ bool readFile(const std::string& path, Store& out)
         if (!key.empty())
             out[key] = morvel::core::trim(line.substr(eq + 1));
     }
-    return !in.bad();
+    return true;
 }
 
 Store& store()

@@ -7,14 +7,19 @@
 #include <cerrno>
 #include <cstdarg>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace {
 
+// A process that logs for days must not grow by its log: the history keeps
+// the newest entries only.
+constexpr size_t kHistoryKept = TQ_ERR_HISTORY_KEPT;
+
 struct LogState {
-    std::vector<std::pair<int, int>> history;
+    std::deque<std::pair<int, int>> history;
     int sinceDisplay = 0;
     FILE* file = nullptr;
     std::string filePath;
@@ -54,6 +59,8 @@ int logEntry(int handle, int number, const char* text)
     const char* name = TqErrCatalogName(handle);
     const bool known = *name != '\0';
     LogState& s = state();
+    if (s.history.size() == kHistoryKept)
+        s.history.pop_front();
     s.history.emplace_back(handle, number);
     ++s.sinceDisplay;
 

@@ -194,4 +194,21 @@ TEST_F(OwnHome, LogLinesGoToTheConfiguredFileAndTextsAreNeverFormats)
     EXPECT_EQ(TqErrHistoryCount(), 0);
 }
 
+// The history keeps the newest entries only, however many are logged.
+TEST(Catalogue, HistoryKeepsTheNewestEntries)
+{
+    TqConfigSet("Tq.ErrorLog", "history.log");  // not thousands of lines on stderr
+    morvel::test::ErrLogCapture log;
+    const int logged = TQ_ERR_HISTORY_KEPT + 1000;
+    for (int i = 0; i < logged; ++i)
+        TqErrLogNum(-1, i, "", 0);
+    ASSERT_EQ(TqErrHistoryCount(), TQ_ERR_HISTORY_KEPT);
+    int h = 0, n = 0;
+    ASSERT_EQ(TqErrHistoryGet(0, &h, &n), 0);
+    EXPECT_EQ(n, 1000);  // the oldest kept
+    ASSERT_EQ(TqErrHistoryGet(TQ_ERR_HISTORY_KEPT - 1, &h, &n), 0);
+    EXPECT_EQ(n, logged - 1);
+    TqConfigClear("Tq.ErrorLog");
+}
+
 } // namespace

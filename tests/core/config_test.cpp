@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -45,6 +46,26 @@ TEST_F(Config, LoadFileReplacesContentAndFailureKeepsIt)
     EXPECT_NE(TqConfigLoadFile("missing.cfg"), 0);
     EXPECT_EQ(TqConfigInt("Tq.New", &v), 0);
     EXPECT_EQ(v, 2);
+}
+
+// Only a regular file of sane size is a configuration file: a device, a
+// pipe without a writer, a folder or a huge file is refused at once, and
+// the store is kept.
+TEST_F(Config, LoadFileRefusesWhatIsNoConfigurationFile)
+{
+    ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);
+    ASSERT_EQ(mkdir("folder.cfg", 0700), 0);
+    writeFile("huge.cfg", "Tq.Huge = 1\n" + std::string((1 << 20) + 1, '#'));
+    writeFile("large.cfg", "Tq.Large = 1\n" + std::string((1 << 20) - 64, '#'));
+    for (const char* path : {"/dev/zero", "/dev/urandom", "pipe.cfg", "folder.cfg", "huge.cfg"}) {
+        TqConfigSet("Tq.Kept", "1");
+        EXPECT_EQ(TqConfigLoadFile(path), 1) << path;
+        int v = 0;
+        EXPECT_EQ(TqConfigInt("Tq.Kept", &v), 0) << path;
+    }
+    EXPECT_EQ(TqConfigLoadFile("large.cfg"), 0);  // just under the bound
+    int v = 0;
+    EXPECT_EQ(TqConfigInt("Tq.Large", &v), 0);
 }
 
 TEST(ConfigFirstUse, ReadsTheFileThatMorvelConfigNames)

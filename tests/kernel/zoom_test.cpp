@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include <morvel/core.h>
@@ -11,6 +12,7 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/history.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/views.h>
 #include <morvel/disp/zoom.h>
 
 #include "errlog.h"
@@ -185,6 +187,58 @@ TEST_F(Zoom, PerspectiveTakesTheEyeFromTheDrawingsDiagonal) {
     drawDeviceBox(0, 0, 600, 800);  // a diagonal of 1000 pixels, 500 units
     ASSERT_EQ(diTogVuProj(), 0);
     EXPECT_FLOAT_EQ(view().eye, 500.0f);
+}
+
+// Values that are no numbers (and positions that are not finite) are
+// refused with the call's alert, and the view is left as it was.
+TEST_F(Zoom, ViewSettersRefuseValuesThatAreNoNumbers) {
+    const double nan = std::nan("");
+    const double inf = INFINITY;
+    const float nanf = std::nanf("");
+    struct Case {
+        const char* what;
+        std::function<int()> call;
+        int alert;
+    };
+    _Dmatrix3 badFrame = TgIdentMat;
+    badFrame.m[1][3] = nan;
+    DspView badExtent = view(), badEye = view(), badFront = view(), badBack = view(), badMat = view();
+    badExtent.extent = nanf;
+    badEye.eye = nanf;
+    badFront.front = nanf;
+    badBack.back = nanf;
+    badMat.frame = badFrame;
+    const float nanRect[4] = {0, 10, nanf, 10};
+    const float infRect[4] = {0, INFINITY, 0, 10};
+    const Case cases[] = {
+        {"diInitVu NaN extent", [&] { return diInitVu(0, nan); }, 204},
+        {"diSetVuExt NaN", [&] { return diSetVuExt(nan); }, 204},
+        {"diSetVuParam NaN extent", [&] { return diSetVuParam(0, &badExtent); }, 204},
+        {"diSetVuParam NaN frame", [&] { return diSetVuParam(0, &badMat); }, 204},
+        {"diSetVuParam NaN eye", [&] { return diSetVuParam(0, &badEye); }, 105},
+        {"diSetVuParam NaN front", [&] { return diSetVuParam(0, &badFront); }, 106},
+        {"diSetVuParam NaN back", [&] { return diSetVuParam(0, &badBack); }, 107},
+        {"diSetVuAreaById NaN", [&] { return diSetVuAreaById(0, nanRect); }, 204},
+        {"diSetVuAreaById infinite", [&] { return diSetVuAreaById(0, infRect); }, 204},
+        {"diSetVuMat NaN", [&] { return diSetVuMat(&badFrame); }, 204},
+        {"diSetVuBndBox infinite", [&] { return diSetVuBndBox(1, 0, 0, 0, 0, inf, 10, 10); }, 204},
+        {"diSetVuBndBox NaN", [&] { return diSetVuBndBox(1, 0, 0, 0, 0, 10, nan, 10); }, 204},
+    };
+    for (const Case& c : cases) {
+        const DspView before = view();
+        morvel::test::ErrLogCapture log;
+        EXPECT_EQ(c.call(), 1) << c.what;
+        EXPECT_TRUE(log.has(TqDispErrID(), c.alert)) << c.what;
+        EXPECT_EQ(std::memcmp(&before, &view(), sizeof before), 0) << c.what;
+    }
+    // Null records are refused without being read.
+    EXPECT_EQ(diSetVuArea(nullptr, nullptr), 1);
+    EXPECT_EQ(diSetVuArea(&view(), nullptr), 1);
+    EXPECT_EQ(diCalcVuExt(nullptr, nanRect), 1);
+    EXPECT_EQ(diSetVuRegion(0, nullptr), 1);
+    // An infinite extent is clamped, as any other too large one.
+    EXPECT_EQ(diSetVuExt(inf), 0);
+    EXPECT_EQ(view().extent, 1e6f);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // unchanged files left alone, scaling to the texture limit only on request,
 // names that are never anything but file names, and the two small services.
 #include <morvel/core.h>
+#include <morvel/disp/globals.h>
 #include <morvel/disp/images.h>
 #include <morvel/gl.h>
 
@@ -23,6 +24,7 @@
 
 namespace {
 
+using morvel::test::hostilePng;
 using morvel::test::quadrants;
 using morvel::test::writeImageFile;
 
@@ -215,6 +217,43 @@ TEST(RasterImages, AlphaIsLeftAloneWhereTheSizesOutgrowTheBlock)
         const size_t alphaHigh = c.glType == GL_UNSIGNED_BYTE ? 3 : 7;  // 16-bit little-endian
         EXPECT_EQ(block[alphaHigh] != 255, c.applied) << c.what;
     }
+}
+
+// Files whose header asks for a picture that one read may not cost, or
+// that the file cannot hold, are refused from the header alone (entry 203,
+// before the reader allocates anything); a legitimately well-compressed
+// file still loads.
+TEST(RasterImages, HeadersAskingTooMuchAreRefusedBeforeTheRead)
+{
+    struct Case {
+        const char* what;
+        uint32_t width, height;
+        uint8_t depth, colourType;
+        size_t padding;
+    } cases[] = {
+        {"64 MB of RGBA in a few hundred bytes", 4000, 4000, 8, 6, 0},
+        {"1.6 GB of 16-bit RGBA in a few hundred bytes", 16000, 6400, 16, 6, 0},
+        {"1-bit grey past the area, in a file that could hold it", 16384, 16384, 1, 0, 40000},
+        {"a side past the largest texture", 20000, 2, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> png = hostilePng(c.width, c.height, c.depth, c.colourType, c.padding);
+        std::ofstream("hostile.png", std::ios::binary).write(reinterpret_cast<const char*>(png.data()),
+                                                               static_cast<std::streamsize>(png.size()));
+        morvel::test::ErrLogCapture log;
+        _Dimage image = record("hostile.png");
+        EXPECT_EQ(diImageLoad(0, &image), 1) << c.what;
+        EXPECT_TRUE(log.has(TqDispErrID(), 203)) << c.what;
+        EXPECT_EQ(image.pixels, nullptr) << c.what;
+    }
+
+    // One colour compresses about as far as deflate goes, and is read.
+    const uint8_t plain[4][4] = {{9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}};
+    ASSERT_TRUE(writeImageFile("flat.png", 1024, 1024, quadrants(1024, 1024, plain)));
+    _Dimage flat = record("flat.png");
+    EXPECT_EQ(diImageLoad(0, &flat), 0);
+    EXPECT_EQ(flat.width, 1024u);
+    TqMemFree(&flat.pixels);
 }
 
 // Names the image library would take as a command, a list or a coder are

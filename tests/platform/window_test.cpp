@@ -1,9 +1,13 @@
+#include "gl/gl_test.h"
+
 #include <morvel/platform.h>
 
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 // Last: Xlib's macros (None, Bool, Status) break headers read after it.
 #include <X11/Xlib.h>
@@ -28,6 +32,7 @@ protected:
 
     void TearDown() override
     {
+        morvel::test::keepGlDriversLoaded();
         PlShutdown();
         if (x_) {
             XDestroyWindow(x_, window_);
@@ -81,13 +86,24 @@ TEST_F(WindowDc, IsDoubleBufferedAndSwaps)
         return pixel;
     };
     const unsigned long red = DefaultVisual(x_, DefaultScreen(x_))->red_mask;
+    // The X server presents a swapped frame on its own schedule (at the next
+    // vertical blank while the interval is 1): wait for it, within a bound.
+    auto shownAfterSwap = [&](unsigned long want) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        unsigned long pixel = shownPixel();
+        while (pixel != want && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            pixel = shownPixel();
+        }
+        return pixel;
+    };
+    EXPECT_EQ(PlSwapInterval(0), 0) << PlLastError();
     glDrawBuffer(GL_BACK);
     glClearColor(1, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     EXPECT_NE(shownPixel(), red);
     ASSERT_EQ(PlSwapBuffers(dc), 0) << PlLastError();
-    EXPECT_EQ(shownPixel(), red);
-    EXPECT_EQ(PlSwapInterval(0), 0) << PlLastError();
+    EXPECT_EQ(shownAfterSwap(red), red);
 
     // A window's context and a headless DC live on different displays.
     HDC pbuffer = PlDcCreatePbuffer(4, 4);

@@ -197,6 +197,10 @@ TEST_F(PartFaces, CreateAnswersOneWithNothingCollectedOrARefusedRecord)
     auto bad = squareFace(0, 0, 1, 1);
     bad->indices = {4, 0, 1, 2, 9};
     EXPECT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, "", bad->record()), 1);
+    // A negative vertex count is a wrong record, not a small face.
+    auto negative = squareFace(0, 0, 1, 1);
+    negative->record()->vertexCount = -1;
+    EXPECT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &negative->rec), 1);
     EXPECT_EQ(diVBOBrepFace_Create("part", 2), 1);
     EXPECT_EQ(TgVBOPartDisp, 1);
 

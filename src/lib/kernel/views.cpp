@@ -24,6 +24,38 @@ bool viewIndexOk(int index)
     return false;
 }
 
+namespace {
+
+bool refused(int alert)
+{
+    TqErrLogNum(TqDispErrID(), alert, "", 0);
+    return false;
+}
+
+}  // namespace
+
+bool numbersOk(std::initializer_list<double> values, int alert)
+{
+    for (double x : values)
+        if (std::isnan(x)) return refused(alert);
+    return true;
+}
+
+bool finiteOk(std::initializer_list<double> values, int alert)
+{
+    for (double x : values)
+        if (!std::isfinite(x)) return refused(alert);
+    return true;
+}
+
+bool finiteOk(const _Dmatrix3& frame, int alert)
+{
+    for (const auto& row : frame.m)
+        for (double x : row)
+            if (!std::isfinite(x)) return refused(alert);
+    return true;
+}
+
 void rebuildVisibleList(DspWin& w)
 {
     w.visibleCount = 0;
@@ -38,6 +70,8 @@ namespace {
 using kernel::viewBlock;
 using kernel::rebuildVisibleList;
 using kernel::viewIndexOk;
+using kernel::finiteOk;
+using kernel::numbersOk;
 
 constexpr double kMinExtent = 0.001;
 constexpr double kMaxExtent = 1e6;
@@ -116,7 +150,7 @@ int clearCurrentView(YkDispPubVars& v)
 
 int dspWinInitView(DspWin* win, int index, double extent)
 {
-    if (!win || !viewIndexOk(index)) return 1;
+    if (!win || !viewIndexOk(index) || !numbersOk({extent}, kernel::kAlertNotFinite)) return 1;
     DspView& v = win->views[index];
     const float e = float(clampExtent(extent));
     v.visible = v.clipOn = v.perspective = 0;
@@ -200,6 +234,11 @@ int diSetVuParam(int index, const DspView* view)
 {
     YkDispPubVars* v = viewBlock();
     if (!v || !view || !viewIndexOk(index)) return 1;
+    // Checked before the copy: a refused record leaves the view whole.
+    if (!numbersOk({view->extent}, kernel::kAlertNotFinite) || !finiteOk(view->frame) ||
+        !numbersOk({view->eye}, kernel::kAlertEye) || !numbersOk({view->front}, kernel::kAlertFront) ||
+        !numbersOk({view->back}, kernel::kAlertBack))
+        return 1;
     DspView& target = v->dspWin->views[index];
     target.visible = view->visible;
     target.clipOn = view->clipOn;
@@ -230,7 +269,7 @@ int diSetVuConv(DspView* view)
 int diSetVuMat(const _Dmatrix3* frame)
 {
     YkDispPubVars* v = viewBlock();
-    if (!v || !frame) return 1;
+    if (!v || !frame || !finiteOk(*frame)) return 1;
     v->curView->frame = *frame;
     return DspSetVu();
 }
@@ -238,7 +277,7 @@ int diSetVuMat(const _Dmatrix3* frame)
 int diSetVuExt(double extent)
 {
     YkDispPubVars* v = viewBlock();
-    if (!v) return 1;
+    if (!v || !numbersOk({extent}, kernel::kAlertNotFinite)) return 1;
     v->curView->extent = float(clampExtent(extent));
     diSetVuConv(&v->dspWin->views[v->dspWin->active]);
     return DspSetVu();

@@ -18,10 +18,10 @@
 #include <morvel/disp/views.h>
 
 #include "kernel.h"
+#include "views_internal.h"
 
 namespace {
 
-constexpr int kAlertBadView = 102;
 // The empty extents. devExtents and the host's limits are floats, and 1e12
 // is not exact in float: compare against the float value, not the double.
 constexpr float kEmptyMin = 1e12f;
@@ -31,11 +31,11 @@ constexpr double kMaxSize = 1e6;
 constexpr double kZoomAllMargin = 1.05;
 
 using kernel::pub;
+using kernel::viewIndexOk;
 
-bool viewIndexOk(int index) {
-    if (index >= 0 && index < 12) return true;
-    TqErrLogNum(TqDispErrID(), kAlertBadView, "", 0);
-    return false;
+// A rectangle of view-plane coordinates that can place a view.
+bool rectOk(const float rect[4]) {
+    return rect && kernel::finiteOk({rect[0], rect[1], rect[2], rect[3]});
 }
 
 bool isEmpty(float value, float empty) {
@@ -147,6 +147,7 @@ int diZoomLimits() {
 }
 
 int diSetVuArea(DspView* view, const float rect[4]) {
+    if (!view || !rectOk(rect)) return 1;
     double c[3] = {(static_cast<double>(rect[0]) + rect[1]) / 2,
                    (static_cast<double>(rect[2]) + rect[3]) / 2, 0};
     diLocToWldDP(&view->frame, c);
@@ -162,7 +163,7 @@ int diSetVuAreaById(int index, const float rect[4]) {
 
 int diSetVuRegion(int index, const float worldRect[4]) {
     YkDispPubVars& v = pub();
-    if (!v.dspWin || !viewIndexOk(index)) return 1;
+    if (!v.dspWin || !worldRect || !viewIndexOk(index)) return 1;
     DspView& view = v.dspWin->views[index];
     float p0[3] = {worldRect[0], worldRect[2], 0}, p1[3] = {worldRect[1], worldRect[3], 0};
     diWldToLoc(&view.frame, p0);
@@ -172,6 +173,7 @@ int diSetVuRegion(int index, const float worldRect[4]) {
 }
 
 int diCalcVuExt(DspView* view, const float rect[4]) {
+    if (!view || !rectOk(rect)) return 1;
     const double w = std::max(std::fabs(static_cast<double>(rect[1]) - rect[0]), kMinSize);
     const double h = std::max(std::fabs(static_cast<double>(rect[3]) - rect[2]), kMinSize);
     const double A = static_cast<double>(view->yScale) * view->devHeight;
@@ -201,7 +203,7 @@ int diSetVuBndBox(int redraw, int history, double x0, double y0, double z0, doub
 int diSetVuBndBox2(int redraw, int history, double factor, double x0, double y0, double z0,
                    double x1, double y1, double z1) {
     YkDispPubVars& v = pub();
-    if (!v.dspWin) return 1;
+    if (!v.dspWin || !kernel::finiteOk({factor, x0, y0, z0, x1, y1, z1})) return 1;
     if (std::fabs(x1 - x0) < 1e-12 && std::fabs(y1 - y0) < 1e-12 && std::fabs(z1 - z0) < 1e-12)
         return 1;
     if (history) diViewPush(v.dspWin->active);

@@ -5,6 +5,8 @@
 
 #include <magick/MagickCore.h>
 
+#include "output/raster_internal.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,6 +74,7 @@ void imageWarningHandler(int severity, const char* reason, const char* descripti
 
 void diImageHandlersInstall()
 {
+    output::startImageLibrary();
     SetErrorHandler(magickError);
     SetWarningHandler(magickWarning);
 }

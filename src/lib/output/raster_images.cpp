@@ -11,6 +11,7 @@
 
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
+#include <morvel/disp/globals.h>
 #include <morvel/gl.h>
 
 #include <epoxy/gl.h>
@@ -43,6 +44,7 @@ constexpr ReaderFormat kReaderFormats[] = {
 constexpr size_t kMagickNameSize = MaxTextExtent;
 constexpr double kMissingLogInterval = 60.0;  // seconds between reports of one name
 constexpr int kMissingLogEntries = 4;
+constexpr int kAlertImageTooCostly = 203;
 
 // The whole name is kept: a name cut short would never compare equal to
 // itself again, and would be reported on every call.
@@ -81,10 +83,84 @@ bool readerName(const char* utf8, char (&out)[kMagickNameSize])
     return n > 0 && static_cast<size_t>(n) < sizeof out;
 }
 
-void startImageLibrary()
+// What one image read may cost, whatever its file claims: images become
+// textures, so no side beyond the largest texture side of the cards in use,
+// and no pixel cache beyond what a decal or a background needs. The image
+// library refuses what exceeds these (its own policy may lower them, never
+// raise them), and never spills a pixel cache to disk.
+constexpr MagickSizeType kImageMaxSide = 16384;
+constexpr MagickSizeType kImageMaxArea = MagickSizeType(64) << 20;  // pixels
+constexpr MagickSizeType kImageMaxMemory = MagickSizeType(256) << 20;
+constexpr MagickSizeType kImageMaxMap = MagickSizeType(512) << 20;
+
+struct ResourceLimit {
+    ResourceType resource;
+    MagickSizeType limit;
+};
+constexpr ResourceLimit kImageLimits[] = {
+    {WidthResource, kImageMaxSide},     {HeightResource, kImageMaxSide}, {AreaResource, kImageMaxArea},
+    {MemoryResource, kImageMaxMemory},  {MapResource, kImageMaxMap},     {DiskResource, 0},
+};
+
+// Deflate expands its input at most 1032 times: a PNG whose pixels need more
+// than that many bytes per file byte cannot hold them, and would only make
+// the reader allocate for a picture that is not there.
+constexpr uint64_t kDeflateMaxExpansion = 1032;
+constexpr uint8_t kPngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+
+}  // namespace
+
+void output::startImageLibrary()
 {
+    static bool limited = false;
     if (IsMagickCoreInstantiated() == MagickFalse)
         MagickCoreGenesis(nullptr, MagickFalse);
+    if (limited)
+        return;
+    for (const ResourceLimit& l : kImageLimits)
+        SetMagickResourceLimit(l.resource, l.limit);
+    limited = true;
+}
+
+namespace {
+
+using output::startImageLibrary;
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+bool affordable(uint64_t columns, uint64_t rows)
+{
+    return columns <= kImageMaxSide && rows <= kImageMaxSide && columns * rows <= kImageMaxArea;
+}
+
+// Whether a PNG file's header claims a picture one read may not cost, or
+// more pixel bytes than the file's size can hold. Other files, and files
+// whose header cannot be read, are left to the ping.
+bool pngHeaderRefused(const char* fileName)
+{
+    FILE* file = nullptr;
+    if (TqFileOpen(&file, fileName, "rb") != 0 || !file)
+        return false;
+    uint8_t head[8 + 8 + 13] = {};
+    const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
+    std::fseek(file, 0, SEEK_END);
+    const long fileBytes = std::ftell(file);
+    std::fclose(file);
+    if (!read || fileBytes <= 0 || std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0 ||
+        std::memcmp(head + 12, "IHDR", 4) != 0)
+        return false;
+    const uint64_t width = bigEndian32(head + 16);
+    const uint64_t height = bigEndian32(head + 20);
+    const uint64_t depth = head[24];
+    static constexpr uint64_t kChannels[7] = {1, 0, 3, 1, 2, 0, 4};  // by colour type
+    const uint64_t channels = head[25] < 7 ? kChannels[head[25]] : 0;
+    // The pixel bits alone, without the row filter bytes: never above what
+    // the file must really hold.
+    const uint64_t pixelBytes = (width * depth * channels + 7) / 8 * height;
+    return !affordable(width, height) || pixelBytes / kDeflateMaxExpansion > uint64_t(fileBytes);
 }
 
 // The image library's image and its supporting records for one read.
@@ -96,7 +172,7 @@ struct MagickRead {
     ~MagickRead()
     {
         if (image)
-            DestroyImage(image);
+            DestroyImageList(image);
         DestroyImageInfo(info);
         DestroyExceptionInfo(exception);
     }
@@ -170,11 +246,34 @@ void dropPixels(_Dimage& image)
     image.loaded = 0;
 }
 
+// 0 when the file's header asks for no more than one read may cost, else
+// 1 (logged). The header is read alone first, so that nothing is allocated
+// for a size the file cannot have.
+int headerAffordable(MagickRead& read, const char* fileName)
+{
+    if (!pngHeaderRefused(fileName)) {
+        Image* header = PingImage(read.info, read.exception);
+        read.report();
+        if (!header)
+            return 1;
+        const bool ok = affordable(header->columns, header->rows);
+        DestroyImageList(header);
+        if (ok)
+            return 0;
+    }
+    TqErrLogNum(TqDispErrID(), kAlertImageTooCostly, fileName, 0);
+    return 1;
+}
+
 // Steps 5 to 9 of a load: the file is readable and its status is new.
 int readInto(int scaleToMax, _Dimage& image)
 {
     MagickRead read;
     if (!read.name(image.fileName))
+        return 1;
+    // Only the first picture of a file is used: the others are not decoded.
+    read.info->number_scenes = 1;
+    if (headerAffordable(read, image.fileName) != 0)
         return 1;
     read.image = ReadImage(read.info, read.exception);
     read.report();

@@ -7,6 +7,10 @@
 
 namespace output {
 
+// Starts the image library once, with the bounds on what one image read may
+// cost; start-up calls it, and so does every read.
+void startImageLibrary();
+
 // The size an image of cols x rows is scaled to so that its longer side
 // fits maxSide (the wider side decides when they differ, the height when
 // they are equal). Answers false, and leaves the outputs alone, when the

@@ -265,10 +265,14 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
                       const _DfaceMesh* face)
 {
     try {
-        if (!face || face->vertexCount < 3)
+        if (!face)
             return 0;
+        // A record that is wrong is refused before a small one is dropped:
+        // a negative vertex count is not "fewer than three".
         if (!vbo::faceMeshValid(*face, vbo::MeshForm::Runs))
             return 1;
+        if (face->vertexCount < 3)
+            return 0;
         PartFaceList& list = partFaces();
         if (list.groups.empty()) {
             diDispLimitsInit(&list.box);

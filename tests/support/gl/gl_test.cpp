@@ -69,6 +69,7 @@ void GlTest::TearDown()
         ADD_FAILURE() << "GL errors during the test:" << all.str();
     }
     glErrors_.clear();
+    keepGlDriversLoaded();
     PlGlMakeCurrent(nullptr, nullptr);
     if (rc_)
         PlGlDeleteContext(rc_);

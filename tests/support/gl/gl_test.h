@@ -40,6 +40,14 @@ private:
     friend void recordGlDebugMessage(GlTest* test, const char* message);
 };
 
+// Mesa unloads its driver, and the libraries only the driver needs, when the
+// last EGL display of the process is terminated (the X11 displays of the
+// window tests are). What the driver keeps for the life of the process is then
+// reported at exit as a leak from an unknown module, which no suppression can
+// name. Call this while a display is open: the drivers already loaded stay
+// loaded to the end, so tests/lsan.supp names their frames.
+void keepGlDriversLoaded();
+
 // Empties the GL error flags; a failure lists every error found.
 ::testing::AssertionResult glErrorsClean();
 

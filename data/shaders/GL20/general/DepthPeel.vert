@@ -1,8 +1,0 @@
-#version 110
-// Following depth layers of the render-texture echo.
-uniform mat4 ykuProjModelViewMat;
-
-void main()
-{
-    gl_Position = ykuProjModelViewMat * gl_Vertex;
-}

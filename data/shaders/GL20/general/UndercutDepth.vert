@@ -1,8 +1,0 @@
-#version 110
-// Depth of the part along an undercut direction.
-uniform mat4 ykuProjModelViewMat;
-
-void main()
-{
-    gl_Position = ykuProjModelViewMat * gl_Vertex;
-}

@@ -1,8 +1,0 @@
-#version 110
-// Wires given in window pixels; ykuModelMat maps the viewport to -1..1.
-uniform mat4 ykuModelMat;
-
-void main()
-{
-    gl_Position = ykuModelMat * gl_Vertex;
-}

@@ -1,8 +1,0 @@
-#version 120
-// Z-height rendering of the verified surface.
-uniform mat4 ykuProjModelViewMat;
-
-void main()
-{
-    gl_Position = ykuProjModelViewMat * gl_Vertex;
-}

@@ -1,8 +1,0 @@
-#version 150 compatibility
-// Depth of the part along an undercut direction.
-uniform mat4 ykuProjModelViewMat;
-
-void main()
-{
-    gl_Position = ykuProjModelViewMat * gl_Vertex;
-}

@@ -1,0 +1,7 @@
+// Depth of the part along an undercut direction.
+uniform mat4 ykuProjModelViewMat;
+
+void main()
+{
+    gl_Position = ykuProjModelViewMat * gl_Vertex;
+}
