@@ -94,8 +94,9 @@ def main():
     write("face_mesh", "triangles-doubles", bytes([3]) + mesh(True, 1 | 2, vertices=5) + bytes([0xFE]))
 
     # prim: device byte (0 screen, 1 pick, 2 box; bit 5 buffers, bit 6
-    # perspective), pick area for the pick devices, display-mode byte, then
-    # up to three primitives: which, id, record.
+    # perspective), pick area for the pick devices, the pass byte (bit 0 the
+    # opaque facet pass, bits 1-3 the display mode: 1 faces, 2 wire, 5
+    # shaded with edges), then up to three primitives: which, id, record.
     screen, pick, box = bytes([0]), bytes([1, 90, 90, 30, 30]), bytes([2])
     records = {
         "pline3": bytes([0, 0]) + pline3(),
@@ -107,8 +108,11 @@ def main():
     }
     for device, head in (("screen", screen), ("pick", pick), ("box", box)):
         for name, record in records.items():
-            write("prim", "%s-%s" % (device, name), head + bytes([1]) + record)
-    write("prim", "screen-buffers-all", bytes([0x20, 1]) + records["triset"] + records["tristrip"] + records["hier"])
+            write("prim", "%s-%s" % (device, name), head + bytes([1 | 1 << 1]) + record)
+    for name in ("triset", "tristrip"):
+        write("prim", "screen-wire-" + name, screen + bytes([2 << 1]) + records[name])
+        write("prim", "screen-edges-" + name, screen + bytes([1 | 5 << 1]) + records[name])
+    write("prim", "screen-buffers-all", bytes([0x20, 1 | 1 << 1]) + records["triset"] + records["tristrip"] + records["hier"])
 
 
 if __name__ == "__main__":

@@ -47,7 +47,7 @@ void draw(Input& in)
     DispPrimTable& prims = pub().primTable;
     const uint8_t which = in.byte();
     const int id = int(int8_t(in.byte())) % 4;
-    switch (which % 6) {
+    switch (which % 7) {
     case 0: {
         Pline3Record p;
         takePline3(in, p);
@@ -61,14 +61,17 @@ void draw(Input& in)
         break;
     }
     case 2:
-    case 3: {
+    case 3:
+    case 6: {
         MeshRecord m;
-        const bool set = which % 6 == 2;
+        const bool set = which % 7 == 2;
         takeMesh(in, set ? Form::Triangles : Form::Runs, m);
         if (set)
             prims.triSet3("fuzz", id, &m.rec);
-        else
+        else if (which % 7 == 3)
             prims.triStrip3("fuzz", id, &m.rec);
+        else
+            prims.triStrip3UI("fuzz", id, &m.rec);
         diVBOFaceDB_Delete("fuzz", id);
         if (id < 0)
             diVBOFace_Delete(id);
@@ -104,12 +107,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Input in(data, size);
     selectDevice(in);
     quietLog();
-    pub().displayMode = in.byte() & 1;
-    if (pub().displayMode)
+    // The display mode (faces, wire, shaded with edges, ...) and the pass
+    // in progress decide which road a record takes.
+    YkDispPubVars& v = pub();
+    const uint8_t pass = in.byte();
+    if (pass & 1)
         diDrawSetupFacetsOpaque();
+    v.displayMode = (pass >> 1) % 7;
+    v.drawPass = (pass & 128) ? (pass >> 4) % 8 + 10 : v.drawPass;
+    v.drawRunning = (pass >> 4) & 2;
     // A few primitives in a row, as a drawing sends them.
     for (int k = 0; k < 3 && in.left() > 0; ++k)
         draw(in);
+    v.displayMode = 0;
+    v.drawPass = 0;
+    v.drawRunning = 0;
     diSetDspDev(DISP_DEV_SCREEN);
     quietLog();
     return 0;
