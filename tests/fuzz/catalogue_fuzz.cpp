@@ -5,12 +5,24 @@
 #include "fuzz_support.h"
 
 #include <algorithm>
+#include <cctype>
+#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 namespace {
+
+std::string trimmed(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
 
 std::string home()
 {
@@ -48,14 +60,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (TqMsgLoadFile("Fuzz.MSG", &handle) == 0) {
         FUZZ_CHECK(handle > 0);
         FUZZ_CHECK(std::strcmp(TqErrCatalogName(handle), "Fuzz.MSG") == 0);
-        // Every number a line of the file starts with, and a few from nowhere.
-        const char* p = reinterpret_cast<const char*>(content.data());
-        const char* end = p + content.size();
-        while (p < end) {
+        // Every entry as the file's syntax says (its number, white space,
+        // its text; a later line wins) reads back whole.
+        std::map<int, std::string> expected;
+        const std::string text(content.begin(), content.end());
+        for (size_t at = 0; at < text.size();) {
+            size_t end = text.find('\n', at);
+            if (end == std::string::npos)
+                end = text.size();
+            const std::string line = trimmed(text.substr(at, end - at));
+            at = end + 1;
+            if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
+                continue;
             char* after = nullptr;
-            const std::string line(p, std::find(p, end, '\n'));
-            lookUp(handle, int(std::strtol(line.c_str(), &after, 10)));
-            p += line.size() + 1;
+            const long number = std::strtol(line.c_str(), &after, 10);
+            const size_t used = size_t(after - line.c_str());
+            if (used < line.size() && !std::isspace(static_cast<unsigned char>(line[used])))
+                continue;
+            if (number >= 0 && number <= 1000000)
+                expected[int(number)] = trimmed(line.substr(used));
+        }
+        for (const auto& [number, entry] : expected) {
+            lookUp(handle, number);
+            FUZZ_CHECK(TqMsg(handle, number) == entry);
         }
         for (int n : numbers)
             lookUp(handle, n);

@@ -8,6 +8,7 @@
 
 #include <cctype>
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -58,19 +59,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     morvel::fuzz::quietLog();
 
+    // The file as its syntax says: '#' ends a line's text, the first '='
+    // splits key from value, white space around both dropped, a later line
+    // wins.
+    std::map<std::string, std::string> expected;
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (size_t at = 0; at < text.size();) {
         size_t end = text.find('\n', at);
         if (end == std::string::npos)
             end = text.size();
-        const std::string line = text.substr(at, end - at);
+        std::string line = text.substr(at, end - at);
         at = end + 1;
+        line = line.substr(0, line.find('#'));
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = trimmed(line.substr(0, line.find('#') < eq ? line.find('#') : eq));
-        if (!key.empty() && key.find('\0') == std::string::npos)
-            readEveryWay(key.c_str());
+        const std::string key = trimmed(line.substr(0, eq));
+        if (!key.empty())
+            expected[key] = trimmed(line.substr(eq + 1));
+    }
+    for (const auto& [key, value] : expected) {
+        if (key.find('\0') != std::string::npos)
+            continue;
+        readEveryWay(key.c_str());
+        // A value is read whole or not at all: never cut short.
+        std::string buffer(4096, '\0');
+        if (TqConfigString(key.c_str(), int(buffer.size()), buffer.data()) == 0)
+            FUZZ_CHECK(buffer.c_str() == value);
     }
 
     // The start-up's own reads: every display key, with its form and rule.
