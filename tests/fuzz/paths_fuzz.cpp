@@ -46,6 +46,11 @@ bool onPath(const std::string& found)
     return false;
 }
 
+bool endsWith(const std::string& s, const std::string& tail)
+{
+    return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
 bool insideHome(const std::string& found)
 {
     return found == home() || found.compare(0, home().size() + 1, home() + "/") == 0;
@@ -110,6 +115,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     into([](const char* n, char* o, int s) { return TqPathReal(1, n, o, s); }, name, bufferSize);
     into(TqPathName, name, bufferSize);
     into(TqPathDir, name, bufferSize);
+
+    // A real path is absolute and normal; folder and file part put the name
+    // together again.
+    for (int base : {0, 1}) {
+        std::vector<char> real(4096);
+        if (TqPathReal(base, name.c_str(), real.data(), int(real.size())) != 0)
+            continue;
+        const std::string r(real.data());
+        FUZZ_CHECK(!r.empty() && r[0] == '/');
+        FUZZ_CHECK(r.find("//") == std::string::npos && r.find("/./") == std::string::npos &&
+                   r.find("/../") == std::string::npos);
+        FUZZ_CHECK(r == "/" || (r.back() != '/' && !endsWith(r, "/.") && !endsWith(r, "/..")));
+    }
+    std::vector<char> file(4096), dir(4096);
+    if (TqPathName(name.c_str(), file.data(), 4096) == 0 && TqPathDir(name.c_str(), dir.data(), 4096) == 0) {
+        const std::string f(file.data()), d(dir.data());
+        if (name.find('/') == std::string::npos)
+            FUZZ_CHECK(d == "." && f == name);
+        else
+            FUZZ_CHECK(endsWith(name, "/" + f) && (d == "/" || d + "/" + f == name));
+    }
     TqFileExists(name.c_str());
     struct tqstat status;
     tqstat(name.c_str(), &status);
