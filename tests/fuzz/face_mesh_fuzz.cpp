@@ -18,18 +18,21 @@ namespace {
 
 YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 
+// Every entry refuses (1) a record that breaks the rules of its form,
+// small or not.
 void runForm(morvel::fuzz::Input& in, const _DfaceMesh& face)
 {
+    const bool valid = morvel::fuzz::meshValid(face, Form::Runs);
     const uint8_t how = in.byte();
     const int slot = -1 - (how & 3);
     const int id = 1 + ((how >> 2) & 3);
-    diVBOFace_Create(slot, &face);
+    FUZZ_CHECK(diVBOFace_Create(slot, &face) == (valid ? 0 : 1));
     diVBOFace_Draw(slot);
     _Dlimit3 box;
     diVBOFace_Limits(slot, &box);
     diVBOFace_Delete(slot);
 
-    diVBOFaceDB_Create("fuzz", id, &face);
+    FUZZ_CHECK(diVBOFaceDB_Create("fuzz", id, &face) == (valid ? 0 : 1));
     if (how & 16) {
         const std::vector<float> thickness = in.array<float>(size_t(std::max(face.vertexCount, 0)));
         diVBOFaceDB_Add_VtxAtThk("fuzz", id, int(thickness.size()), thickness.data());
@@ -37,7 +40,8 @@ void runForm(morvel::fuzz::Input& in, const _DfaceMesh& face)
     diVBOFaceDB_Draw("fuzz", id);
     diVBOFaceDB_Delete("fuzz", id);
 
-    diVBOBrepFace_Add(nullptr, in.byte(), int8_t(in.byte()), int8_t(in.byte()), "fuzz", &face);
+    FUZZ_CHECK(diVBOBrepFace_Add(nullptr, in.byte(), int8_t(in.byte()), int8_t(in.byte()), "fuzz", &face) ==
+               (valid ? 0 : 1));
     if (how & 32)
         diVBOBrepFace_Add(nullptr, 0, 0, 0, nullptr, &face);
     if (diVBOBrepFace_Create("fuzz part", id) == 0)
@@ -50,8 +54,11 @@ void triangleForm(morvel::fuzz::Input& in, const _DfaceMesh& face)
 {
     const int id = int(int8_t(in.byte())) % 4;
     DispDevTable& dev = pub().devTable;
-    dev.triSet("fuzz", id, const_cast<_DfaceMesh*>(&face));
-    dev.silhouettes(id, 0, const_cast<_DfaceMesh*>(&face));
+    const bool valid = morvel::fuzz::meshValid(face, Form::Triangles);
+    if (dev.triSet("fuzz", id, const_cast<_DfaceMesh*>(&face)) == 0)
+        FUZZ_CHECK(valid);
+    if (dev.silhouettes(id, 0, const_cast<_DfaceMesh*>(&face)) == 0)
+        FUZZ_CHECK(valid);
     diVBOFaceDB_Delete("fuzz", id);
     if (id < 0)
         diVBOFace_Delete(id);

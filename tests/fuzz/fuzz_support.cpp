@@ -1,6 +1,7 @@
 #include "fuzz_support.h"
 
 #include <morvel/core.h>
+#include <morvel/disp/module.h>
 #include <morvel/disp/startup.h>
 #include <morvel/platform.h>
 
@@ -69,6 +70,9 @@ void startLibrary(int width, int height)
         std::fprintf(stderr, "fuzz: no headless GL context or start-up: %s\n", PlLastError());
         std::exit(2);
     }
+    // A rendering context of the host's, as one that keeps named buffers has.
+    static HbDi::Context* context = new HbDi::Context;
+    context->makeCurrent();
 }
 
 }  // namespace morvel::fuzz

@@ -77,7 +77,8 @@ bool writeFile(const std::string& path, const void* data, size_t size);
 // once per input so that the log neither floods the output nor grows.
 void quietLog();
 // A headless pbuffer of width x height made current with a context of its
-// own, and the library started in it; the process exits when this fails.
+// own, the library started in it and a rendering context of the module
+// current; the process exits when this fails.
 void startLibrary(int width, int height);
 
 }  // namespace morvel::fuzz

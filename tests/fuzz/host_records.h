@@ -134,6 +134,37 @@ inline void takeMesh(Input& in, Form form, MeshRecord& m)
         r.positions = reinterpret_cast<const float*>(kNothing);
 }
 
+// Whether the record keeps the rules of its form, checked here on its own
+// so that a target can hold every entry to them: counts not negative, the
+// arrays there that the counts need, every index one of the vertices, no
+// run of INT_MIN.
+inline bool meshValid(const _DfaceMesh& r, Form form)
+{
+    if (r.count < 0 || r.vertexCount < 0)
+        return false;
+    if (r.vertexCount > 0 && (!r.positions || (r.texComponents != 0 && !r.texCoords)))
+        return false;
+    if (r.count > 0 && !r.indices)
+        return false;
+    auto fits = [&](int32_t i) { return i >= 0 && i < r.vertexCount; };
+    size_t at = 0;
+    for (int k = 0; k < r.count; ++k) {
+        if (form == Form::Triangles) {
+            if (!fits(r.indices[at]) || !fits(r.indices[at + 1]) || !fits(r.indices[at + 2]))
+                return false;
+            at += 3;
+            continue;
+        }
+        const int32_t n = r.indices[at++];
+        if (n == INT32_MIN)
+            return false;
+        for (int i = 0; i < std::abs(n); ++i)
+            if (!fits(r.indices[at++]))
+                return false;
+    }
+    return true;
+}
+
 // A count of points: mostly small, now and then negative or zero.
 inline int takeCount(Input& in, int most)
 {

@@ -216,8 +216,12 @@ namespace vbo {
 int faceCreate(int id, const _DfaceMesh* face, MeshForm form)
 {
     try {
-        if (id >= 0 || !face || face->vertexCount < 3)
+        if (id >= 0 || !face)
             return 0;
+        // A record that is wrong is refused before a small one is dropped:
+        // a negative vertex count is not "fewer than three".
+        if (face->vertexCount < 3)
+            return faceMeshValid(*face, form) ? 0 : 1;
         HbDi::Resource* res = currentResource();
         if (!res)
             return 0;
@@ -239,10 +243,12 @@ int faceDBCreate(const char* name, int id, const _DfaceMesh* face, MeshForm form
 {
     HbDi::FaceVBO* buffer = nullptr;
     try {
-        if (!face || face->vertexCount < 3)
+        if (!face)
             return 0;
         if (!faceMeshValid(*face, form))
             return 1;
+        if (face->vertexCount < 3)
+            return 0;
         buffer = new HbDi::FaceVBO(id, face, form);
         buffer->draw();
         if (!HbDi::Module::bufMan().insert(keyName(name), id, buffer)) {
