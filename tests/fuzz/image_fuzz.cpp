@@ -63,6 +63,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(image.loaded && image.pixels);
         FUZZ_CHECK(image.paddedWidth >= image.width && image.paddedHeight >= uint32_t(image.height));
         FUZZ_CHECK(int64_t(image.paddedWidth) * image.paddedHeight * 4 <= image.capacity);
+        // The header's size is the picture's.
+        if (sized && !scaleToMax)
+            FUZZ_CHECK(int(image.width) == width && image.height == height);
         // Every pixel of the block is there to be read.
         const auto* bytes = static_cast<const volatile uint8_t*>(image.pixels);
         unsigned sum = 0;
