@@ -6,23 +6,13 @@
 
 #include <algorithm>
 #include <cctype>
-#include <map>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 
 namespace {
-
-std::string trimmed(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
 
 std::string home()
 {
@@ -68,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             size_t end = text.find('\n', at);
             if (end == std::string::npos)
                 end = text.size();
-            const std::string line = trimmed(text.substr(at, end - at));
+            const std::string line = morvel::fuzz::trimmed(text.substr(at, end - at));
             at = end + 1;
             if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
                 continue;
@@ -78,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             if (used < line.size() && !std::isspace(static_cast<unsigned char>(line[used])))
                 continue;
             if (number >= 0 && number <= 1000000)
-                expected[int(number)] = trimmed(line.substr(used));
+                expected[int(number)] = morvel::fuzz::trimmed(line.substr(used));
         }
         for (const auto& [number, entry] : expected) {
             lookUp(handle, number);

@@ -13,16 +13,6 @@
 
 namespace {
 
-std::string trimmed(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 void readEveryWay(const char* key)
 {
     double d = 0;
@@ -74,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
             continue;
-        const std::string key = trimmed(line.substr(0, eq));
+        const std::string key = morvel::fuzz::trimmed(line.substr(0, eq));
         if (!key.empty())
-            expected[key] = trimmed(line.substr(eq + 1));
+            expected[key] = morvel::fuzz::trimmed(line.substr(eq + 1));
     }
     for (const auto& [key, value] : expected) {
         if (key.find('\0') != std::string::npos)

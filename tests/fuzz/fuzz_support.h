@@ -4,6 +4,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -68,6 +69,17 @@ private:
     const uint8_t* p_;
     size_t left_;
 };
+
+// The text without the white space around it, as the file readers drop it.
+inline std::string trimmed(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
 
 // A fresh folder of this process below TMPDIR, removed at exit.
 const std::string& scratchFolder();

@@ -176,41 +176,25 @@ inline int takeCount(Input& in, int most)
     return b % (most + 1);
 }
 
-struct Pline3Record {
-    _Dpline3 rec{};
+// A 2D or 3D polyline record (_Dpline2, _Dpline3) and its points.
+template <typename Record, size_t Dimension> struct PlineRecord {
+    Record rec{};
     Numbers points;
 };
+using Pline2Record = PlineRecord<_Dpline2, 2>;
+using Pline3Record = PlineRecord<_Dpline3, 3>;
 
-inline void takePline3(Input& in, Pline3Record& p)
+template <typename Record, size_t Dimension> void takePline(Input& in, PlineRecord<Record, Dimension>& p)
 {
-    _Dpline3& r = p.rec;
-    r = _Dpline3{};
+    Record& r = p.rec;
+    r = Record{};
     r.head = in.take<DwireAt>();
     const uint8_t form = in.byte();
     r.precision = (form & 1) ? 1 : uint8_t(form >> 1);
     r.count = takeCount(in, 64);
     for (float& f : r.boxMin) f = in.take<float>();
     for (float& f : r.boxMax) f = in.take<float>();
-    p.points.take(in, 3 * size_t(std::max(r.count, 0)), r.precision == 1);
-    r.points = p.points.data();
-}
-
-struct Pline2Record {
-    _Dpline2 rec{};
-    Numbers points;
-};
-
-inline void takePline2(Input& in, Pline2Record& p)
-{
-    _Dpline2& r = p.rec;
-    r = _Dpline2{};
-    r.head = in.take<DwireAt>();
-    const uint8_t form = in.byte();
-    r.precision = (form & 1) ? 1 : uint8_t(form >> 1);
-    r.count = takeCount(in, 64);
-    for (float& f : r.boxMin) f = in.take<float>();
-    for (float& f : r.boxMax) f = in.take<float>();
-    p.points.take(in, 2 * size_t(std::max(r.count, 0)), r.precision == 1);
+    p.points.take(in, Dimension * size_t(std::max(r.count, 0)), r.precision == 1);
     r.points = p.points.data();
 }
 

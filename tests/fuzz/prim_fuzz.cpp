@@ -50,13 +50,13 @@ void draw(Input& in)
     switch (which % 7) {
     case 0: {
         Pline3Record p;
-        takePline3(in, p);
+        takePline(in, p);
         prims.pline3(id, &p.rec);
         break;
     }
     case 1: {
         Pline2Record p;
-        takePline2(in, p);
+        takePline(in, p);
         prims.pline2(&p.rec);
         break;
     }
