@@ -51,7 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(handle > 0);
         FUZZ_CHECK(std::strcmp(TqErrCatalogName(handle), "Fuzz.MSG") == 0);
         // Every entry as the file's syntax says (its number, white space,
-        // its text; a later line wins) reads back whole.
+        // its text; a later line wins; a line holding a NUL byte is no
+        // entry) reads back whole.
         std::map<int, std::string> expected;
         const std::string text(content.begin(), content.end());
         for (size_t at = 0; at < text.size();) {
@@ -60,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 end = text.size();
             const std::string line = morvel::fuzz::trimmed(text.substr(at, end - at));
             at = end + 1;
-            if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])))
+            if (line.empty() || !std::isdigit(static_cast<unsigned char>(line[0])) ||
+                line.find('\0') != std::string::npos)
                 continue;
             char* after = nullptr;
             const long number = std::strtol(line.c_str(), &after, 10);

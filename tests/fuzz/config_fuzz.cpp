@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // The file as its syntax says: '#' ends a line's text, the first '='
     // splits key from value, white space around both dropped, a later line
-    // wins.
+    // wins, a line holding a NUL byte is no text.
     std::map<std::string, std::string> expected;
     const std::string text(reinterpret_cast<const char*>(data), size);
     for (size_t at = 0; at < text.size();) {
@@ -60,6 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             end = text.size();
         std::string line = text.substr(at, end - at);
         at = end + 1;
+        if (line.find('\0') != std::string::npos)
+            continue;
         line = line.substr(0, line.find('#'));
         const size_t eq = line.find('=');
         if (eq == std::string::npos)
@@ -69,8 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             expected[key] = morvel::fuzz::trimmed(line.substr(eq + 1));
     }
     for (const auto& [key, value] : expected) {
-        if (key.find('\0') != std::string::npos)
-            continue;
         readEveryWay(key.c_str());
         // A value is read whole or not at all: never cut short.
         std::string buffer(4096, '\0');
