@@ -1,127 +1,227 @@
-// Shaded part faces drawn and uploaded through the part-face buffers against
-// a plain OpenGL program in the same process: one vertex and one index
-// buffer with the same interleaved data and a minimal lit shader. Reports
-// time and the peak and current resident memory beside it.
-#include <benchmark/benchmark.h>
-
+// Shaded part faces through the part-face buffers against plain OpenGL
+// programs in the same process, as a host developer would compare them:
+// packing by face size, upload, the draw of one part, an assembly of many
+// parts, and a scaling table. Every figure is the median of alternating
+// rounds; memory is the resident size (peak since the figure began, and
+// settled after it).
+//
+//   part_draw_bench [--triangles N] [--face T] [--parts P] [--part-triangles T]
+//                   [--width W] [--height H] [--rounds R] [--readback]
+//                   [--scaling 0|1] [--only packing|upload|draw|parts|scaling]
 #include <morvel/disp.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/presets.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/level.h>
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vbo.h>
 #include <morvel/disp/views.h>
 #include <morvel/platform.h>
 
 #include <epoxy/gl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
+
+#include "bench_support.h"
 
 namespace {
 
-constexpr int kSize = 512;
-// Triangles of one host face: the part is many faces of one colour.
-constexpr int kFaceTriangles = 2000;
+struct Options {
+    int triangles = 1000000;
+    int face = 2000;
+    int parts = 1000;
+    int partTriangles = 1000;
+    int width = 1024;
+    int height = 768;
+    int rounds = 7;
+    bool readback = false;
+    bool scaling = true;
+    const char* only = "";    // one figure: packing, upload, draw, parts, scaling
+    const char* memory = "";  // child run: "library" or "plain" upload memory
+    const char* self = "";
+};
+Options gOpt;
 
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
+// ---- The host's records ---------------------------------------------------------
 
-double peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
-
-void memoryCounters(benchmark::State& state)
-{
-    state.counters["rss_MB"] = residentMb();
-    state.counters["peak_MB"] = peakMb();
-}
-
-// A wavy sheet as faces of kFaceTriangles triangles, one strip a row pair.
+// A wavy sheet cut into faces of about `face` triangles, each one strip, with
+// its own vertices (faces share no vertex, as B-rep faces do not). The sheet
+// lies in x, y within +-half, offset by (dx, dy). The records' arrays lie
+// one after another in three pools, as a tessellator writing into one
+// buffer leaves them, so that the face size alone differs between meshes.
 struct Mesh {
-    std::vector<std::vector<float>> positions, normals;
-    std::vector<std::vector<int32_t>> runs;
+    std::vector<float> positions, normals;
+    std::vector<int32_t> runs;
     std::vector<_DfaceMesh> faces;
-    std::vector<float> interleaved;  // the plain program's copy
-    std::vector<uint32_t> indices;
+    size_t triangles = 0;
+
+    double hostMb() const
+    {
+        const size_t bytes = 4 * (positions.size() + normals.size() + runs.size()) + faces.size() * sizeof(_DfaceMesh);
+        return double(bytes) / (1024.0 * 1024.0);
+    }
 };
 
-std::unique_ptr<Mesh> makeMesh(int triangles)
+std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 100, float dx = 0, float dy = 0)
 {
     auto m = std::make_unique<Mesh>();
-    const int columns = kFaceTriangles / 2;  // quads a row
-    const int rows = std::max(1, triangles / (2 * columns));
-    for (int r = 0; r < rows; ++r) {
-        std::vector<float> p, n;
-        std::vector<int32_t> run{2 * (columns + 1)};
-        for (int c = 0; c <= columns; ++c)
-            for (int k = 0; k < 2; ++k) {
-                const float x = -100 + 200.0f * c / columns, y = -100 + 200.0f * (r + k) / rows;
-                const float z = 5 * std::sin(x * 0.1f) * std::cos(y * 0.1f);
-                const float nx = -0.5f * std::cos(x * 0.1f) * std::cos(y * 0.1f);
-                const float ny = 0.5f * std::sin(x * 0.1f) * std::sin(y * 0.1f);
-                const float len = std::sqrt(nx * nx + ny * ny + 1);
-                p.insert(p.end(), {x, y, z});
-                n.insert(n.end(), {nx / len, ny / len, 1 / len});
-                run.push_back(int32_t(2 * c + (1 - k)));
-            }
-        m->positions.push_back(std::move(p));
-        m->normals.push_back(std::move(n));
-        m->runs.push_back(std::move(run));
-    }
-    for (size_t r = 0; r < m->positions.size(); ++r) {
+    const int faceQuads = std::max(1, faceTriangles / 2);
+    const long quads = std::max(1L, triangles / 2);
+    // Rows of whole faces, about as many quads across as rows down.
+    const long facesAcross = std::max(1L, long(std::lround(std::sqrt(double(quads)) / faceQuads)));
+    const long columns = facesAcross * faceQuads;
+    const long rows = std::max(1L, quads / columns);
+    const size_t faces = size_t(rows * facesAcross), perFace = size_t(2 * (faceQuads + 1));
+    m->positions.reserve(3 * faces * perFace);
+    m->normals.reserve(3 * faces * perFace);
+    m->runs.reserve(faces * (perFace + 1));
+    std::vector<size_t> firstVertex, firstRun;
+    for (long r = 0; r < rows; ++r)
+        for (long f = 0; f < facesAcross; ++f) {
+            firstVertex.push_back(m->positions.size() / 3);
+            firstRun.push_back(m->runs.size());
+            m->runs.push_back(int32_t(perFace));
+            for (int c = 0; c <= faceQuads; ++c)
+                for (int k = 0; k < 2; ++k) {
+                    const float u = float(f * faceQuads + c) / float(columns);
+                    const float v = float(r + 1 - k) / float(rows);
+                    const float x = dx - half + 2 * half * u, y = dy - half + 2 * half * v;
+                    const float s = 10.0f / half;
+                    const float z = 0.05f * half * std::sin(x * s) * std::cos(y * s);
+                    const float nx = -0.5f * std::cos(x * s) * std::cos(y * s);
+                    const float ny = 0.5f * std::sin(x * s) * std::sin(y * s);
+                    const float len = std::sqrt(nx * nx + ny * ny + 1);
+                    m->positions.insert(m->positions.end(), {x, y, z});
+                    m->normals.insert(m->normals.end(), {nx / len, ny / len, 1 / len});
+                    m->runs.push_back(int32_t(2 * c + k));
+                }
+            m->triangles += size_t(2 * faceQuads);
+        }
+    for (size_t i = 0; i < faces; ++i) {
         _DfaceMesh f{};
         f.attributes.frontColor = {70, 130, 200};
+        f.attributes.backColor = {200, 130, 70};
+        f.attributes.specularColor = {255, 255, 255};
         f.attributes.diffusePct = 80;
+        f.attributes.specularPct = 30;
+        f.attributes.shininess = 40;
         f.attributes.host7 = 20;
         f.attributes.host12 = 15;
         f.precision = 1;
         f.count = 1;
-        f.vertexCount = int32_t(m->positions[r].size() / 3);
-        f.indices = m->runs[r].data();
-        f.positions = m->positions[r].data();
-        f.normals = m->normals[r].data();
+        f.vertexCount = int32_t(perFace);
+        f.indices = m->runs.data() + firstRun[i];
+        f.positions = m->positions.data() + 3 * firstVertex[i];
+        f.normals = m->normals.data() + 3 * firstVertex[i];
         m->faces.push_back(f);
-        const uint32_t base = uint32_t(m->interleaved.size() / 8);
-        for (int v = 0; v < f.vertexCount; ++v) {
-            m->interleaved.insert(m->interleaved.end(), &f.positions[3 * v], &f.positions[3 * v + 3]);
-            m->interleaved.insert(m->interleaved.end(), &f.normals[3 * v], &f.normals[3 * v + 3]);
-            m->interleaved.insert(m->interleaved.end(), {0.0f, 0.0f});
-        }
-        const int32_t* s = f.indices + 1;
-        for (int k = 0; k + 2 < f.indices[0]; ++k) {
-            const uint32_t a = s[k], b = s[k + 1], c = s[k + 2];
-            if (k % 2 == 0)
-                m->indices.insert(m->indices.end(), {base + a, base + b, base + c});
-            else
-                m->indices.insert(m->indices.end(), {base + b, base + a, base + c});
-        }
     }
     return m;
+}
+
+// ---- The display --------------------------------------------------------------
+
+GLuint compile(const std::string& vs, const std::string& fs)
+{
+    GLuint prog = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs.c_str()}, std::pair{GL_FRAGMENT_SHADER, fs.c_str()}}) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            std::fprintf(stderr, "plain shader: %s\n", log);
+            std::exit(1);
+        }
+        glAttachShader(prog, s);
+        glDeleteShader(s);
+    }
+    glBindAttribLocation(prog, 0, "p");
+    glBindAttribLocation(prog, 1, "n");
+    glLinkProgram(prog);
+    return prog;
+}
+
+// The minimal plain program: one fixed light, diffuse only, one side.
+GLuint minimalProgram()
+{
+    return compile("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
+                   "void main(){ d = max(dot(normalize(gl_NormalMatrix*n), vec3(0,0,1)), 0.0);"
+                   " gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
+                   "#version 150 compatibility\nin float d; out vec4 c;\n"
+                   "void main(){ c = vec4(vec3(0.27,0.5,0.78)*(0.2+0.8*d),1); }\n");
+}
+
+// A plain program that lights the part as the library does: the same
+// environment lights (eye-space directions, Blinn-Phong with the viewer on
+// +z), both sides with their own colours, per pixel when the library lights
+// per pixel, else per vertex. Written as a host would: the lights are
+// constants, the material uniforms set once.
+GLuint litProgram(bool perPixel)
+{
+    const YkDispPubVars& v = YkDispPubVars::get(nullptr);
+    std::string lights = "void addLights(vec3 n, inout vec3 d, inout vec3 s){\n";
+    for (const DspLight& l : v.lights) {
+        if (!l.on)
+            continue;
+        char line[512];
+        const float k = l.intensity / 255.0f;
+        if (l.type == 1) {
+            std::snprintf(line, sizeof line, " d += vec3(%f,%f,%f);\n", l.color.r * k, l.color.g * k, l.color.b * k);
+        } else if (l.type == 6 || l.type == 2) {
+            std::snprintf(line, sizeof line, " light(n, normalize(vec3(%f,%f,%f)), vec3(%f,%f,%f), d, s);\n",
+                          -l.direction[0], -l.direction[1], -l.direction[2], l.color.r * k, l.color.g * k,
+                          l.color.b * k);
+        } else {
+            std::fprintf(stderr, "part_draw_bench: light type %d not in the plain program\n", l.type);
+            std::exit(1);
+        }
+        lights += line;
+    }
+    lights += "}\n";
+    const std::string model =
+        "uniform float shininess;\n"
+        "void light(vec3 n, vec3 l, vec3 c, inout vec3 d, inout vec3 s){ float nl = dot(n,l); if (nl <= 0.0) return;"
+        " d += c*nl; float nh = dot(n, normalize(l+vec3(0,0,1))); if (nh > 0.0) s += c*pow(nh, shininess); }\n" +
+        lights;
+    const std::string head = "#version 150 compatibility\n";
+    const std::string material = "uniform vec3 color, backColor, specularColor;\n";
+    if (perPixel)
+        return compile(head + "in vec3 p; in vec3 n; out vec3 en;\n"
+                              "void main(){ en = gl_NormalMatrix*n; gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
+                       head + material + model +
+                           "in vec3 en; out vec4 c;\n"
+                           "void main(){ vec3 d = vec3(0), s = vec3(0); vec3 nn = normalize(en);"
+                           " if (!gl_FrontFacing) nn = -nn; addLights(nn, d, s);"
+                           " vec3 base = gl_FrontFacing ? color : backColor;"
+                           " c = vec4(clamp(base*d + specularColor*s, 0.0, 1.0), 1.0); }\n");
+    return compile(head + model +
+                       "in vec3 p; in vec3 n; out vec3 fd, fs, bd, bs;\n"
+                       "void main(){ vec3 nn = normalize(gl_NormalMatrix*n); fd = fs = bd = bs = vec3(0);"
+                       " addLights(nn, fd, fs); addLights(-nn, bd, bs);"
+                       " gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
+                   head + material +
+                       "in vec3 fd, fs, bd, bs; out vec4 c;\n"
+                       "void main(){ c = gl_FrontFacing ? vec4(clamp(color*fd + specularColor*fs, 0.0, 1.0), 1.0)"
+                       " : vec4(clamp(backColor*bd + specularColor*bs, 0.0, 1.0), 1.0); }\n");
 }
 
 struct Display {
     HDC dc = nullptr;
     HGLRC rc = nullptr;
     std::unique_ptr<HbDi::Context> context;
-    GLuint program = 0;
+    GLuint minimal = 0, lit = 0;
 
     Display()
     {
-        dc = PlDcCreatePbuffer(kSize, kSize);
+        dc = PlDcCreatePbuffer(gOpt.width, gOpt.height);
         rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
         if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
             std::fprintf(stderr, "part_draw_bench: no display\n");
@@ -130,35 +230,23 @@ struct Display {
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
         YkDispPubVars& v = YkDispPubVars::get(nullptr);
-        v.dspWin->width = kSize;
-        v.dspWin->height = kSize;
+        v.dspWin->width = gOpt.width;
+        v.dspWin->height = gOpt.height;
         diInitVu(0, 220.0);
         v.dspWin->views[0].visible = 1;
         diSetVu(0);
         DspSetVu();
-        program = plainProgram();
-    }
-
-    // The baseline's minimal lit shader: one directional light, diffuse only.
-    static GLuint plainProgram()
-    {
-        const char* vs = "#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
-                         "void main(){ d = max(dot(normalize(gl_NormalMatrix*n), vec3(0,0,1)), 0.0);"
-                         " gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n";
-        const char* fs = "#version 150 compatibility\nin float d; out vec4 c;\n"
-                         "void main(){ c = vec4(vec3(0.27,0.5,0.78)*(0.2+0.8*d),1); }\n";
-        GLuint prog = glCreateProgram();
-        for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-            GLuint s = glCreateShader(type);
-            glShaderSource(s, 1, &src, nullptr);
-            glCompileShader(s);
-            glAttachShader(prog, s);
-            glDeleteShader(s);
-        }
-        glBindAttribLocation(prog, 0, "p");
-        glBindAttribLocation(prog, 1, "n");
-        glLinkProgram(prog);
-        return prog;
+        glViewport(0, 0, gOpt.width, gOpt.height);
+        minimal = minimalProgram();
+        lit = litProgram(TgVisualEnv[2] != 0);
+        // The material of the sheet, as the library's face state has it.
+        glUseProgram(lit);
+        glUniform3f(glGetUniformLocation(lit, "color"), 70 / 255.0f * 0.8f, 130 / 255.0f * 0.8f, 200 / 255.0f * 0.8f);
+        glUniform3f(glGetUniformLocation(lit, "backColor"), 200 / 255.0f, 130 / 255.0f, 70 / 255.0f);
+        glUniform3f(glGetUniformLocation(lit, "specularColor"), 0.3f, 0.3f, 0.3f);
+        glUniform1f(glGetUniformLocation(lit, "shininess"), 40.0f);
+        glUseProgram(0);
+        glClearColor(0.1f, 0.1f, 0.1f, 1);
     }
 };
 
@@ -168,102 +256,432 @@ Display& display()
     return d;
 }
 
-void uploadPart(Mesh& m, int id)
+// ---- The library's road -----------------------------------------------------------
+
+void addFaces(Mesh& m)
 {
     for (_DfaceMesh& f : m.faces)
         diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &f);
-    diVBOBrepFace_Create("bench", id);
 }
 
-void BM_PartFacesDraw(benchmark::State& state)
+void endFrame()
 {
-    display();
-    auto m = makeMesh(int(state.range(0)));
-    uploadPart(*m, 1);
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        diDrawSetupFaceOpaque();
-        benchmark::DoNotOptimize(diVBOBrepFace_Draw("bench", 1));
-        glFinish();
+    if (gOpt.readback) {
+        static std::vector<uint8_t> pixels;
+        pixels.resize(size_t(gOpt.width) * gOpt.height * 4);
+        glReadPixels(0, 0, gOpt.width, gOpt.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     }
-    memoryCounters(state);
-    diVBOBrep_Delete("bench", 1);
+    glFinish();
 }
+
+double libraryFrame(const char* name, int first, int count)
+{
+    const double t0 = bench::nowMs();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    diDrawSetupFaceOpaque();
+    for (int id = first; id < first + count; ++id)
+        diVBOBrepFace_Draw(name, id);
+    endFrame();
+    return bench::nowMs() - t0;
+}
+
+// ---- The plain road -------------------------------------------------------------
 
 struct PlainBuffers {
     GLuint vbo = 0, ibo = 0;
-    explicit PlainBuffers(const Mesh& m)
-    {
-        glGenBuffers(1, &vbo);
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m.interleaved.size() * 4), m.interleaved.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m.indices.size() * 4), m.indices.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    }
-    ~PlainBuffers()
-    {
-        glDeleteBuffers(1, &vbo);
-        glDeleteBuffers(1, &ibo);
-    }
+    GLsizei indices = 0;
 };
 
-void BM_PlainDraw(benchmark::State& state)
+// Packs the host's records into one interleaved buffer (position, normal,
+// two spare floats, as the library packs) and one index buffer, and uploads
+// them: what a hand-written host program does with the same records.
+void plainPack(const Mesh& m, std::vector<float>& packed, std::vector<uint32_t>& index)
 {
-    Display& d = display();
-    auto m = makeMesh(int(state.range(0)));
-    PlainBuffers b(*m);
+    size_t vertices = 0, triangles = 0;
+    for (const _DfaceMesh& f : m.faces) {
+        vertices += size_t(f.vertexCount);
+        triangles += size_t(std::max(0, std::abs(f.indices[0]) - 2));
+    }
+    packed.resize(8 * vertices);
+    index.resize(3 * triangles);
+    float* out = packed.data();
+    uint32_t* tri = index.data();
+    uint32_t base = 0;
+    for (const _DfaceMesh& f : m.faces) {
+        for (int v = 0; v < f.vertexCount; ++v) {
+            std::memcpy(out, f.positions + 3 * v, 12);
+            std::memcpy(out + 3, f.normals + 3 * v, 12);
+            out[6] = out[7] = 0;
+            out += 8;
+        }
+        const int32_t* s = f.indices + 1;
+        for (int k = 0; k + 2 < f.indices[0]; ++k) {
+            const uint32_t a = uint32_t(s[k]), b = uint32_t(s[k + 1]), c = uint32_t(s[k + 2]);
+            if (k % 2 == 0) {
+                tri[0] = base + a;
+                tri[1] = base + b;
+            } else {
+                tri[0] = base + b;
+                tri[1] = base + a;
+            }
+            tri[2] = base + c;
+            tri += 3;
+        }
+        base += uint32_t(f.vertexCount);
+    }
+}
+
+PlainBuffers plainUpload(const Mesh& m)
+{
+    std::vector<float> packed;
+    std::vector<uint32_t> index;
+    plainPack(m, packed, index);
+    PlainBuffers b;
+    b.indices = GLsizei(index.size());
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(packed.size() * 4), packed.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(index.size() * 4), index.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return b;
+}
+
+void plainDelete(PlainBuffers& b)
+{
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+    b = {};
+}
+
+// The same pass state as the library's face pass, then the host's own
+// program; the library is told that no program of its own is in use.
+double plainFrame(GLuint program, const std::vector<PlainBuffers>& buffers)
+{
+    const double t0 = bench::nowMs();
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     diDrawSetupFaceOpaque();
-    for (auto _ : state) {
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glUseProgram(d.program);
+    glUseProgram(program);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    for (const PlainBuffers& b : buffers) {
         glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glDrawElements(GL_TRIANGLES, GLsizei(m->indices.size()), GL_UNSIGNED_INT, nullptr);
-        glFinish();
+        glDrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
     }
-    glUseProgram(0);
-    memoryCounters(state);
+    endFrame();
+    const double t = bench::nowMs() - t0;
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    diShdrOff();
+    return t;
 }
 
-void BM_PartFacesUpload(benchmark::State& state)
+// Share of the frame's pixels that the last frame covered.
+double coverage()
 {
-    display();
-    auto m = makeMesh(int(state.range(0)));
-    for (auto _ : state) {
-        uploadPart(*m, 2);
-        glFinish();
-        state.PauseTiming();
-        memoryCounters(state);
-        diVBOBrep_Delete("bench", 2);
-        state.ResumeTiming();
-    }
+    std::vector<uint8_t> px(size_t(gOpt.width) * gOpt.height * 4);
+    glReadPixels(0, 0, gOpt.width, gOpt.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    size_t covered = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2])
+            ++covered;
+    return double(covered) / double(gOpt.width * gOpt.height);
 }
 
-void BM_PlainUpload(benchmark::State& state)
+// ---- Memory, each road in a process of its own ----------------------------------
+
+struct MemoryFigures {
+    double host = 0, before = 0, peak = 0, settled = 0;
+    bool valid = false;
+};
+
+// Child run: builds the records, then one upload by the road asked for, and
+// prints the resident sizes: with the records only, the peak during the
+// upload, and after it.
+void memoryChild(const char* road)
 {
-    display();
-    auto m = makeMesh(int(state.range(0)));
-    for (auto _ : state) {
-        PlainBuffers b(*m);
+    auto m = makeMesh(gOpt.triangles, gOpt.face);
+    {
+        // The programs that the first draw builds are not the upload's.
+        auto small = makeMesh(1000, 100);
+        addFaces(*small);
+        diVBOBrepFace_Create("memory", 2);
+        diVBOBrep_Delete("memory", 2);
+        PlainBuffers warm = plainUpload(*small);
+        plainFrame(display().lit, {warm});
+        plainDelete(warm);
         glFinish();
-        state.PauseTiming();
-        memoryCounters(state);
-        state.ResumeTiming();
+    }
+    const double before = bench::residentMb();
+    bench::resetPeak();
+    PlainBuffers plain;
+    if (std::strcmp(road, "library") == 0) {
+        addFaces(*m);
+        diVBOBrepFace_Create("memory", 1);
+    } else {
+        // The create draws the part once; so does the plain road.
+        plain = plainUpload(*m);
+        plainFrame(display().lit, {plain});
+    }
+    glFinish();
+    std::printf("memory %.2f %.2f %.2f %.2f\n", m->hostMb(), before, bench::peakMb(), bench::residentMb());
+}
+
+MemoryFigures memoryOf(const char* road, long triangles)
+{
+    MemoryFigures f;
+    char command[1024];
+    std::snprintf(command, sizeof command, "'%s' --memory %s --triangles %ld --face %d --width %d --height %d",
+                  gOpt.self, road, triangles, gOpt.face, gOpt.width, gOpt.height);
+    if (FILE* p = popen(command, "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, p))
+            if (std::sscanf(line, "memory %lf %lf %lf %lf", &f.host, &f.before, &f.peak, &f.settled) == 4)
+                f.valid = true;
+        pclose(p);
+    }
+    return f;
+}
+
+// ---- The figures ----------------------------------------------------------------
+
+// The packing alone, without the upload: the plain road packs the same
+// records into its arrays and uploads nothing.
+void plainPack(const Mesh& m, std::vector<float>& packed, std::vector<uint32_t>& index);
+
+void packing()
+{
+    std::printf("\n## Packing (diVBOBrepFace_Add of %d triangles; plain: the same records packed by hand)\n\n",
+                gOpt.triangles);
+    std::printf("| face size | faces | library ms | ns / triangle | vs faces of 2000 | plain ms | plain ns / triangle "
+                "| plain vs 2000 |\n|---|---|---|---|---|---|---|---|\n");
+    const int sizes[3] = {2000, 200, 20};
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<std::function<double()>> runs;
+    for (int s : sizes) {
+        meshes.push_back(makeMesh(gOpt.triangles, s));
+        Mesh* m = meshes.back().get();
+        runs.push_back([m] {
+            const double t0 = bench::nowMs();
+            addFaces(*m);
+            const double t = bench::nowMs() - t0;
+            diVBOBrepFace_Clear();
+            return t;
+        });
+        runs.push_back([m] {
+            std::vector<float> packed;
+            std::vector<uint32_t> index;
+            const double t0 = bench::nowMs();
+            plainPack(*m, packed, index);
+            return bench::nowMs() - t0;
+        });
+    }
+    const auto t = bench::alternate(gOpt.rounds, runs);
+    const auto per = [&](int i, int road) { return t[size_t(2 * i + road)] * 1e6 / double(meshes[size_t(i)]->triangles); };
+    for (int i = 0; i < 3; ++i)
+        std::printf("| %d | %zu | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f |\n", sizes[i], meshes[size_t(i)]->faces.size(),
+                    t[size_t(2 * i)], per(i, 0), bench::ratio(per(i, 0), per(0, 0)), t[size_t(2 * i + 1)], per(i, 1),
+                    bench::ratio(per(i, 1), per(0, 1)));
+}
+
+struct UploadFigures {
+    double library = 0, draw = 0, plain = 0;
+};
+
+UploadFigures uploadTimes(Mesh& m, int rounds)
+{
+    UploadFigures u;
+    std::vector<double> draws;
+    const auto t = bench::alternate(rounds, {
+        [&] {
+            const double t0 = bench::nowMs();
+            addFaces(m);
+            diVBOBrepFace_Create("upload", 1);
+            glFinish();
+            const double total = bench::nowMs() - t0;
+            // The one draw that the create makes, measured apart in the
+            // state that it found.
+            const double d0 = bench::nowMs();
+            diVBOBrepFace_Draw("upload", 1);
+            glFinish();
+            draws.push_back(bench::nowMs() - d0);
+            diVBOBrep_Delete("upload", 1);
+            return total;
+        },
+        [&] {
+            const double t0 = bench::nowMs();
+            PlainBuffers b = plainUpload(m);
+            glFinish();
+            const double total = bench::nowMs() - t0;
+            plainDelete(b);
+            return total;
+        },
+    });
+    u.library = t[0];
+    u.plain = t[1];
+    u.draw = bench::median(draws);
+    return u;
+}
+
+void upload()
+{
+    auto m = makeMesh(gOpt.triangles, gOpt.face);
+    std::printf("\n## Upload (%zu triangles in faces of %d; host records %.1f MB)\n\n", m->triangles, gOpt.face,
+                m->hostMb());
+    const UploadFigures u = uploadTimes(*m, gOpt.rounds);
+    std::printf("| road | ms | ÷ plain |\n|---|---|---|\n");
+    std::printf("| add + create | %.1f | %.2f |\n", u.library, bench::ratio(u.library, u.plain));
+    std::printf("| its one draw | %.1f | |\n", u.draw);
+    std::printf("| add + create less the draw | %.1f | %.2f |\n", u.library - u.draw,
+                bench::ratio(u.library - u.draw, u.plain));
+    std::printf("| plain pack + upload | %.1f | 1.00 |\n", u.plain);
+    std::printf("\n| memory, MB | host records | resident with the records | peak in the upload | settled |\n"
+                "|---|---|---|---|---|\n");
+    for (const char* road : {"library", "plain"}) {
+        const MemoryFigures f = memoryOf(road, gOpt.triangles);
+        if (f.valid)
+            std::printf("| %s | %.1f | %.1f | %.1f (+%.1f) | %.1f (+%.1f) |\n", road, f.host, f.before, f.peak,
+                        f.peak - f.before, f.settled, f.settled - f.before);
+    }
+    std::printf("\nOne packed staging copy of these records is %.1f MB (32 bytes a vertex, 12 a triangle); "
+                "on this renderer the buffer objects themselves live in the process as well.\n",
+                double(m->triangles + 2 * m->faces.size()) * 32 / 1048576 + double(m->triangles) * 12 / 1048576);
+}
+
+struct DrawFigures {
+    double library = 0, lit = 0, minimal = 0, cover = 0;
+};
+
+DrawFigures drawTimes(Mesh& m, int rounds)
+{
+    Display& d = display();
+    addFaces(m);
+    diVBOBrepFace_Create("draw", 1);
+    std::vector<PlainBuffers> plain{plainUpload(m)};
+    libraryFrame("draw", 1, 1);
+    DrawFigures f;
+    f.cover = coverage();
+    const auto t = bench::alternate(rounds, {
+        [&] { return libraryFrame("draw", 1, 1); },
+        [&] { return plainFrame(d.lit, plain); },
+        [&] { return plainFrame(d.minimal, plain); },
+    });
+    f.library = t[0];
+    f.lit = t[1];
+    f.minimal = t[2];
+    plainDelete(plain[0]);
+    diVBOBrep_Delete("draw", 1);
+    return f;
+}
+
+void draw()
+{
+    std::printf("\n## Draw of one part (%d x %d frame%s)\n\n", gOpt.width, gOpt.height,
+                gOpt.readback ? ", read back every frame" : "");
+    std::printf("| triangles | coverage | library ms | plain lit ms | plain minimal ms | ÷ lit | ÷ minimal |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (long n : {100000L, long(gOpt.triangles)}) {
+        auto m = makeMesh(n, gOpt.face);
+        const DrawFigures f = drawTimes(*m, gOpt.rounds);
+        std::printf("| %zu | %.0f %% | %.2f | %.2f | %.2f | %.2f | %.2f |\n", m->triangles, 100 * f.cover, f.library,
+                    f.lit, f.minimal, bench::ratio(f.library, f.lit), bench::ratio(f.library, f.minimal));
+        if (n == gOpt.triangles)
+            break;
     }
 }
 
-BENCHMARK(BM_PartFacesDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainDraw)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PartFacesUpload)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainUpload)->Arg(1000000)->Unit(benchmark::kMillisecond);
+void manyParts()
+{
+    Display& d = display();
+    const int parts = gOpt.parts;
+    const int across = int(std::ceil(std::sqrt(double(parts))));
+    const float cell = 200.0f / float(across);
+    std::vector<std::unique_ptr<Mesh>> meshes;
+    std::vector<PlainBuffers> plain;
+    for (int i = 0; i < parts; ++i) {
+        const float x = -100 + cell * (float(i % across) + 0.5f), y = -100 + cell * (float(i / across) + 0.5f);
+        meshes.push_back(makeMesh(gOpt.partTriangles, gOpt.partTriangles, 0.45f * cell, x, y));
+        addFaces(*meshes.back());
+        diVBOBrepFace_Create("assembly", i + 1);
+        plain.push_back(plainUpload(*meshes.back()));
+    }
+    libraryFrame("assembly", 1, parts);
+    const double cover = coverage();
+    const auto t = bench::alternate(gOpt.rounds, {
+        [&] { return libraryFrame("assembly", 1, parts); },
+        [&] { return plainFrame(d.lit, plain); },
+    });
+    std::printf("\n## Many parts (%d parts of %d triangles, one repaint, coverage %.0f %%)\n\n", parts,
+                gOpt.partTriangles, 100 * cover);
+    std::printf("| road | ms | ÷ plain |\n|---|---|---|\n| library | %.2f | %.2f |\n| plain lit | %.2f | 1.00 |\n",
+                t[0], bench::ratio(t[0], t[1]), t[1]);
+    for (int i = 0; i < parts; ++i) {
+        diVBOBrep_Delete("assembly", i + 1);
+        plainDelete(plain[size_t(i)]);
+    }
+}
+
+void scaling()
+{
+    std::printf("\n## Scaling (faces of %d triangles, %d x %d frame; memory from one upload in a process of its "
+                "own)\n\n", gOpt.face, gOpt.width, gOpt.height);
+    std::printf("| triangles | upload ms | its draw ms | plain upload ms | ÷ (less the draw) | draw ms | plain lit ms | "
+                "÷ | ns / triangle drawn | peak MB | plain peak MB | settled MB | plain settled MB |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    for (long n : {10000L, 100000L, 1000000L, 4000000L}) {
+        auto m = makeMesh(n, gOpt.face);
+        const int rounds = std::max(3, gOpt.rounds / 2);
+        const UploadFigures u = uploadTimes(*m, rounds);
+        const DrawFigures f = drawTimes(*m, rounds);
+        m.reset();
+        const MemoryFigures lib = memoryOf("library", n), plain = memoryOf("plain", n);
+        std::printf("| %ld | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.0f | %.0f |\n", n,
+                    u.library, u.draw, u.plain, bench::ratio(u.library - u.draw, u.plain), f.library, f.lit,
+                    bench::ratio(f.library, f.lit), f.library * 1e6 / double(n), lib.peak, plain.peak, lib.settled,
+                    plain.settled);
+    }
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    gOpt.triangles = int(bench::option(argc, argv, "triangles", gOpt.triangles));
+    gOpt.face = int(bench::option(argc, argv, "face", gOpt.face));
+    gOpt.parts = int(bench::option(argc, argv, "parts", gOpt.parts));
+    gOpt.partTriangles = int(bench::option(argc, argv, "part-triangles", gOpt.partTriangles));
+    gOpt.width = int(bench::option(argc, argv, "width", gOpt.width));
+    gOpt.height = int(bench::option(argc, argv, "height", gOpt.height));
+    gOpt.rounds = int(bench::option(argc, argv, "rounds", gOpt.rounds));
+    gOpt.readback = bench::flag(argc, argv, "readback");
+    gOpt.scaling = bench::option(argc, argv, "scaling", 1) != 0;
+    gOpt.only = bench::text(argc, argv, "only", "");
+    gOpt.memory = bench::text(argc, argv, "memory", "");
+    gOpt.self = argc > 0 ? argv[0] : "";
+    display();
+    std::printf("# part_draw_bench: display level %d, %s lighting, %s\n", int(TgDisplayLevel),
+                TgVisualEnv[2] ? "pixel" : "vertex", reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    if (gOpt.memory[0]) {
+        memoryChild(gOpt.memory);
+        TqDispExit();
+        return 0;
+    }
+    const auto wanted = [](const char* figure) { return gOpt.only[0] == 0 || std::strcmp(gOpt.only, figure) == 0; };
+    if (wanted("packing"))
+        packing();
+    if (wanted("upload"))
+        upload();
+    if (wanted("draw"))
+        draw();
+    if (wanted("parts"))
+        manyParts();
+    if (gOpt.scaling && wanted("scaling"))
+        scaling();
+    TqDispExit();
+    return 0;
+}

@@ -1,15 +1,17 @@
-// Throughput of the pick and bounding-box devices and of zoom to everything
-// over a drawing of a million segments, against a plain loop that only
-// transforms the same points to device pixels. Each benchmark reports
-// segments per second and the process's peak resident memory so far (run
-// one filter at a time for per-benchmark peaks).
-#include <benchmark/benchmark.h>
-
-#include <sys/resource.h>
+// The pick and bounding-box devices and zoom to everything over a drawing
+// of a million segments, against plain loops in the same run: one that
+// projects the same segments to device pixels and tests them against the
+// same aperture (the pick devices' baseline), and one that projects them and
+// grows a box (the bounding-box devices' baseline). Medians of alternating
+// rounds; the peak resident memory of the whole run.
+//
+//   pick_bench [--segments N] [--rounds R]
 
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <functional>
 #include <vector>
 
 #include <morvel/disp.h>
@@ -20,9 +22,11 @@
 #include <morvel/disp/zoom.h>
 #include <morvel/platform.h>
 
+#include "bench_support.h"
+
 namespace {
 
-constexpr int kSegments = 1000000;
+int kSegments = 1000000;
 
 struct Node {
     float size;
@@ -40,6 +44,7 @@ struct Drawing {
     std::vector<Node> tree;  // a root whose leaves are the polyline's points
 
     Drawing() {
+        kSegments = kSegments > 0 ? kSegments : 1;
         const int n = kSegments + 1;
         object.resize(4 * static_cast<size_t>(n));
         for (int i = 0; i < n; ++i) {
@@ -74,27 +79,9 @@ void transformAll(const std::vector<float>& object, std::vector<float>& device) 
     }
 }
 
-void report(benchmark::State& state) {
-    state.counters["segments/s"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * kSegments, benchmark::Counter::kIsRate);
-    rusage ru{};
-    getrusage(RUSAGE_SELF, &ru);
-    state.counters["peakRSS_MB"] = static_cast<double>(ru.ru_maxrss) / 1024.0;
-}
-
 void selectDevice(int id) {
     diSetDspDev(id);
     diViewSetPipe();
-}
-
-void BM_Baseline_Transform(benchmark::State& state) {
-    Drawing& d = drawing();
-    selectDevice(DISP_DEV_SCREEN);
-    for (auto _ : state) {
-        transformAll(d.object, d.device);
-        benchmark::DoNotOptimize(d.device.data());
-    }
-    report(state);
 }
 
 // The pick area lies in a corner that no segment reaches, so that every
@@ -106,49 +93,104 @@ void pickSetUp() {
     YkDispPubVars::get(nullptr).pickMode = DI_PICK_TOUCH;
 }
 
-void BM_PickDevice_Polyline(benchmark::State& state) {
-    Drawing& d = drawing();
-    selectDevice(DISP_DEV_SCREEN);
-    transformAll(d.object, d.device);
-    pickSetUp();
-    DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
-    for (auto _ : state) benchmark::DoNotOptimize(t.polyline(kSegments + 1, d.device.data()));
-    report(state);
+// What a hand-written loop does: project each point with the view matrix
+// and the device mapping, and reject the segment against the aperture by
+// the end points' outcodes, clipping when they leave it undecided.
+int outcode(double x, double y, const float a[4]) {
+    return (x < a[0] ? 1 : x > a[1] ? 2 : 0) | (y < a[2] ? 4 : y > a[3] ? 8 : 0);
 }
 
-void BM_PickDevice_HierPline(benchmark::State& state) {
-    Drawing& d = drawing();
-    pickSetUp();
-    DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(
-            t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data()));
-    report(state);
-}
-
-void BM_BoxDevice_Polyline(benchmark::State& state) {
-    Drawing& d = drawing();
-    selectDevice(DISP_DEV_SCREEN);
-    transformAll(d.object, d.device);
-    selectDevice(DISP_DEV_BBOX);
-    DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
-    for (auto _ : state) {
-        diZoomAllInit();
-        benchmark::DoNotOptimize(t.polyline(kSegments + 1, d.device.data()));
+bool segmentTouches(double x0, double y0, double x1, double y1, const float a[4]) {
+    const int c0 = outcode(x0, y0, a), c1 = outcode(x1, y1, a);
+    if (c0 & c1) return false;
+    if (c0 == 0 || c1 == 0) return true;
+    const double dx = x1 - x0, dy = y1 - y0;
+    if (dx != 0) {
+        for (double x : {double(a[0]), double(a[1])}) {
+            const double y = y0 + (x - x0) * dy / dx;
+            if (y >= a[2] && y <= a[3]) return true;
+        }
     }
-    report(state);
+    if (dy != 0) {
+        for (double y : {double(a[2]), double(a[3])}) {
+            const double x = x0 + (y - y0) * dx / dy;
+            if (x >= a[0] && x <= a[1]) return true;
+        }
+    }
+    return false;
 }
 
-void BM_BoxDevice_HierPline(benchmark::State& state) {
-    Drawing& d = drawing();
-    selectDevice(DISP_DEV_BBOX);
-    DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
-    for (auto _ : state) {
-        diZoomAllInit();
-        benchmark::DoNotOptimize(
-            t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data()));
+struct Projector {
+    const YkDispPubVars& v = YkDispPubVars::get(nullptr);
+    const double (&m)[3][4] = v.viewMat.m;
+    const DspView& vw = *v.curView;
+    void operator()(const float* p, double& x, double& y) const {
+        const double vx = m[0][0] * p[0] + m[0][1] * p[1] + m[0][2] * p[2] + m[0][3];
+        const double vy = m[1][0] * p[0] + m[1][1] * p[1] + m[1][2] * p[2] + m[1][3];
+        x = vw.xScale * vx + vw.centreX;
+        y = vw.centreY - vw.yScale * vy;
     }
-    report(state);
+};
+
+int plainProjectAndTest(const std::vector<float>& object) {
+    const Projector project;
+    const float* area = YkDispPubVars::get(nullptr).pickArea;
+    const size_t n = object.size() / 4;
+    double px, py;
+    project(&object[0], px, py);
+    for (size_t i = 1; i < n; ++i) {
+        double x, y;
+        project(&object[4 * i], x, y);
+        if (segmentTouches(px, py, x, y, area)) return int(i);
+        px = x;
+        py = y;
+    }
+    return 0;
+}
+
+// The same loop over a tree: what a host's own walk of the hierarchical
+// record does, without any guard against cycles or repeated nodes.
+struct PlainTreeTest {
+    const Node* nodes;
+    int branching;
+    const float* points;
+    const float* area;
+    Projector project;
+    double px = 0, py = 0;
+    int walk(int index) {
+        const Node& n = nodes[index];
+        if (n.firstChild != 0xFFFFFFFFu && !(n.size < 0.0f)) {
+            for (int c = 0; c < branching; ++c)
+                if (int hit = walk(int(n.firstChild) + c)) return hit;
+            return 0;
+        }
+        double x, y;
+        project(points + 4 * size_t(n.point), x, y);
+        const bool touches = segmentTouches(px, py, x, y, area);
+        px = x;
+        py = y;
+        return touches ? index : 0;
+    }
+};
+
+int plainWalkProjectAndTest(const Drawing& d) {
+    PlainTreeTest t{d.tree.data(), kSegments, d.object.data(), YkDispPubVars::get(nullptr).pickArea, {}};
+    t.project(&d.object[4 * size_t(d.tree[0].refPoint)], t.px, t.py);
+    return t.walk(0);
+}
+
+void plainProjectAndBox(const std::vector<float>& object, float box[4]) {
+    const Projector project;
+    const size_t n = object.size() / 4;
+    for (size_t i = 0; i < n; ++i) {
+        double x, y;
+        project(&object[4 * i], x, y);
+        const float fx = float(x), fy = float(y);
+        box[0] = std::min(box[0], fx);
+        box[1] = std::max(box[1], fx);
+        box[2] = std::min(box[2], fy);
+        box[3] = std::max(box[3], fy);
+    }
 }
 
 // The host's draw callback hands the whole drawing to the device, which
@@ -159,41 +201,90 @@ int drawTheDrawing(int) {
                                                            d.tree.data(), d.object.data());
 }
 
-void BM_ZoomAll(benchmark::State& state) {
-    drawing();
-    selectDevice(DISP_DEV_SCREEN);
-    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(drawTheDrawing), 0, nullptr);
-    const DspView start = *YkDispPubVars::get(nullptr).curView;
-    for (auto _ : state) {
-        state.PauseTiming();
-        *YkDispPubVars::get(nullptr).curView = start;
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(diZoomAll(0));
-    }
-    report(state);
+template <class Fn>
+std::function<double()> timed(Fn fn) {
+    return [fn] {
+        const double t0 = bench::nowMs();
+        fn();
+        return bench::nowMs() - t0;
+    };
 }
 
-BENCHMARK(BM_Baseline_Transform)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PickDevice_Polyline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PickDevice_HierPline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxDevice_Polyline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BoxDevice_HierPline)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ZoomAll)->Unit(benchmark::kMillisecond);
+volatile int gSink = 0;
+
+void run(int rounds) {
+    Drawing& d = drawing();
+    selectDevice(DISP_DEV_SCREEN);
+    transformAll(d.object, d.device);
+    DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
+    const DspView start = *YkDispPubVars::get(nullptr).curView;
+    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawTheDrawing)), 0, nullptr);
+
+    const auto times = bench::alternate(rounds, {
+        timed([&] { pickSetUp(); gSink = plainProjectAndTest(d.object); }),
+        timed([&] { pickSetUp(); gSink = t.polyline(kSegments + 1, d.device.data()); }),
+        timed([&] {
+            pickSetUp();
+            gSink = t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data());
+        }),
+        timed([&] { pickSetUp(); gSink = plainWalkProjectAndTest(d); }),
+        timed([&] {
+            selectDevice(DISP_DEV_BBOX);
+            float box[4] = {1e30f, -1e30f, 1e30f, -1e30f};
+            plainProjectAndBox(d.object, box);
+            gSink = int(box[1]);
+        }),
+        timed([&] {
+            selectDevice(DISP_DEV_BBOX);
+            diZoomAllInit();
+            gSink = t.polyline(kSegments + 1, d.device.data());
+        }),
+        timed([&] {
+            selectDevice(DISP_DEV_BBOX);
+            diZoomAllInit();
+            gSink = t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data());
+        }),
+        timed([&] {
+            selectDevice(DISP_DEV_SCREEN);
+            *YkDispPubVars::get(nullptr).curView = start;
+            gSink = diZoomAll(0);
+        }),
+    });
+    selectDevice(DISP_DEV_SCREEN);
+    *YkDispPubVars::get(nullptr).curView = start;
+    const double pick = times[0], walk = times[3], box = times[4];
+    std::printf("\n## Picking and measuring %d segments (median of %d alternating rounds)\n\n", kSegments, rounds);
+    std::printf("| road | ms | ÷ its baseline |\n|---|---|---|\n");
+    std::printf("| plain project-and-test loop | %.2f | 1.00 |\n", pick);
+    std::printf("| pick device, polyline (device points) | %.2f | %.2f |\n", times[1], bench::ratio(times[1], pick));
+    std::printf("| pick device, hierarchical polyline | %.2f | %.2f |\n", times[2], bench::ratio(times[2], pick));
+    std::printf("| plain walk of the tree, project and test | %.2f | %.2f |\n", walk, bench::ratio(walk, pick));
+    std::printf("| plain project-and-box loop | %.2f | 1.00 (%.2f of project-and-test) |\n", box,
+                bench::ratio(box, pick));
+    std::printf("| box device, polyline (device points) | %.2f | %.2f (%.2f) |\n", times[5], bench::ratio(times[5], box),
+                bench::ratio(times[5], pick));
+    std::printf("| box device, hierarchical polyline | %.2f | %.2f (%.2f) |\n", times[6], bench::ratio(times[6], box),
+                bench::ratio(times[6], pick));
+    std::printf("| zoom to everything (hierarchical) | %.2f | %.2f (%.2f) |\n", times[7], bench::ratio(times[7], box),
+                bench::ratio(times[7], pick));
+    std::printf("\nPick device, hierarchical ÷ the plain walk of the same tree: %.2f\n", bench::ratio(times[2], walk));
+    std::printf("\nPeak resident memory of the run: %.1f MB\n", bench::peakMb());
+}
 
 }  // namespace
 
 // The library is started in a headless context, as a host starts it, so
 // that zoom to everything runs its real redraw.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    kSegments = int(bench::option(argc, argv, "segments", kSegments));
+    const int rounds = int(bench::option(argc, argv, "rounds", 9));
     HDC dc = PlDcCreatePbuffer(64, 64);
     HGLRC rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
     if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
         std::fprintf(stderr, "pick_bench: no GL context or start-up failed: %s\n", PlLastError());
         return 1;
     }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    run(rounds);
     TqDispExit();
     PlGlMakeCurrent(nullptr, nullptr);
     PlGlDeleteContext(rc);

@@ -29,6 +29,10 @@ set(_stages vert frag geom glsl tessc tesse)
 set(_builtin_ykaPosition "gl_Vertex")
 set(_builtin_ykaNormal "gl_Normal")
 set(_builtin_ykaTexCoord "gl_MultiTexCoord0.xyz")
+# Nothing feeds the analysis inputs at level 20 (it draws no buffers); the
+# texture units above the first stand in, so that the analysis stages build.
+set(_builtin_ykaCurvature "gl_MultiTexCoord1.xy")
+set(_builtin_ykaThickness "gl_MultiTexCoord2.x")
 
 # A fresh home each time, so that a removed source leaves no stale stage.
 file(REMOVE_RECURSE "${OUT}")

@@ -24,7 +24,7 @@ function(expect_refused why)
   endif()
 endfunction()
 
-set(_vert "// reads ykaPosition\nattribute vec4 ykaPosition;\n  attribute vec3 ykaNormal;\nattribute vec3 ykaTexCoord;\nvoid main() { gl_Position = ykaPosition + vec4(ykaNormal, 0.0) + vec4(ykaTexCoord, 0.0); }\n")
+set(_vert "// reads ykaPosition\nattribute vec4 ykaPosition;\n  attribute vec3 ykaNormal;\nattribute vec3 ykaTexCoord;\nattribute vec2 ykaCurvature;\nattribute float ykaThickness;\nvoid main() { gl_Position = ykaPosition + vec4(ykaNormal, 0.0) + vec4(ykaTexCoord, 0.0) + vec4(ykaCurvature.xy, ykaThickness, 0.0); }\n")
 file(WRITE "${_src}/shaders/source/general/S.vert" "${_vert}")
 file(WRITE "${_src}/shaders/source/general/S.frag" "void main() {}\n")
 file(WRITE "${_src}/shaders/source/utilities/N.geom" "// g\n")
@@ -43,7 +43,7 @@ endif()
 expect_file("${_out}/shaders/GL21/general/S.vert" "#version 120\n${_vert}")
 expect_file("${_out}/shaders/GL32/general/S.vert" "#version 150 compatibility\n${_vert}")
 expect_file("${_out}/shaders/GL20/general/S.vert"
-  "#version 110\n// reads gl_Vertex\nvoid main() { gl_Position = gl_Vertex + vec4(gl_Normal, 0.0) + vec4(gl_MultiTexCoord0.xyz, 0.0); }\n")
+  "#version 110\n// reads gl_Vertex\nvoid main() { gl_Position = gl_Vertex + vec4(gl_Normal, 0.0) + vec4(gl_MultiTexCoord0.xyz, 0.0) + vec4(gl_MultiTexCoord1.xy.xy, gl_MultiTexCoord2.x, 0.0); }\n")
 foreach(_level 20 21 32)
   expect_file("${_out}/shaders/GL${_level}/utilities/N.geom" "#version 150 compatibility\n// g\n")
   expect_file("${_out}/shaders/GL${_level}/utilities/Q.tessc" "#version 400 compatibility\n// c\n")
@@ -56,8 +56,8 @@ if(EXISTS "${_out}/shaders/GL21/general/Old.vert" OR EXISTS "${_out}/shaders/sou
   message(FATAL_ERROR "the home keeps a stale stage or the sources")
 endif()
 
-file(WRITE "${_src}/shaders/source/general/C.vert" "attribute float ykaCurvature;\nvoid main() { gl_PointSize = ykaCurvature; }\n")
-expect_refused("ykaCurvature has no built-in")
+file(WRITE "${_src}/shaders/source/general/C.vert" "attribute float ykaBend;\nvoid main() { gl_PointSize = ykaBend; }\n")
+expect_refused("ykaBend has no built-in")
 file(REMOVE "${_src}/shaders/source/general/C.vert")
 
 file(WRITE "${_src}/shaders/source/general/V.vert" "#version 120\nvoid main() {}\n")

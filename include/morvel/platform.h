@@ -22,6 +22,7 @@ enum PlDcKind {
     PL_DC_WINDOW = 2,
     PL_DC_PRINTER = 3,
     PL_DC_METAFILE = 4,
+    PL_DC_HOST = 5, // surfaces the host made current with its own EGL or GLX calls
 };
 
 // A requested pixel format. Bits are minimums; a window's format is also
@@ -66,13 +67,26 @@ MORVEL_PLATFORM_API int PlDcGetPixelFormat(HDC dc);
 // A context for the DC's display and pixel format; with `share`, textures,
 // buffers and programs are shared with that context. Null on failure.
 MORVEL_PLATFORM_API HGLRC PlGlCreateContext(HDC dc, HGLRC share);
-// A current context is made not current first.
+// A current context is made not current first. A host's context is only
+// forgotten: it stays the host's, current or not.
 MORVEL_PLATFORM_API int PlGlDeleteContext(HGLRC rc);
 // Makes the pair current on this thread; (null, null) releases the current
 // pair. Non-zero on failure, leaving the previous pair current.
 MORVEL_PLATFORM_API int PlGlMakeCurrent(HDC dc, HGLRC rc);
+// The pair current on this thread, whoever made it: a context and surfaces
+// that the host made current through EGL or GLX itself are adopted as host
+// handles (the DC of kind PL_DC_HOST), the same handles each time they are
+// seen. Null when no desktop GL context is current.
 MORVEL_PLATFORM_API HDC PlGlCurrentDc();
 MORVEL_PLATFORM_API HGLRC PlGlCurrentContext();
+// 1 when a desktop GL context, the layer's or a host's, is current on the
+// thread: PlGlCurrentContext() without adopting or looking up handles, cheap
+// enough for a check at every buffer entry.
+MORVEL_PLATFORM_API int PlGlContextIsCurrent();
+// Number of the context's share group: contexts with one number see the
+// same textures, buffers and programs. A host's context is a group of its
+// own, since EGL and GLX do not tell whom it shares with. 0 for no context.
+MORVEL_PLATFORM_API unsigned long PlGlShareGroup(HGLRC rc);
 // Shows the back buffer of a double-buffered DC that is current; no effect
 // on a pbuffer. Non-zero on failure.
 MORVEL_PLATFORM_API int PlSwapBuffers(HDC dc);
@@ -85,11 +99,13 @@ MORVEL_PLATFORM_API void* PlGlProcAddress(const char* name);
 // none: a 1 x 1 pbuffer and a context on it, made current. Non-zero on failure.
 MORVEL_PLATFORM_API int PlTempContextCreate(HDC* dc, HGLRC* rc);
 // Deletes them and makes current again the pair that was current before
-// PlTempContextCreate, when there was one and it still exists.
+// PlTempContextCreate (a host's own pair included), when there was one and
+// it still exists.
 MORVEL_PLATFORM_API int PlTempContextDelete(HDC dc, HGLRC rc);
 
-// Releases the current pair, deletes every DC and context still alive and
-// terminates the EGL displays. The only place the displays are terminated.
+// Releases a current pair of this layer (a host's stays current), deletes
+// every DC and context still alive, forgets the host's, and terminates the
+// EGL displays this layer opened. The only place displays are terminated.
 MORVEL_PLATFORM_API void PlShutdown();
 
 // --- Screen ----------------------------------------------------------------

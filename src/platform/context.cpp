@@ -5,25 +5,19 @@ using namespace morvel::platform;
 
 namespace {
 
-// The pair this layer made current. EGL's own answer is checked against it,
-// so a pair replaced behind the layer's back is not reported as current.
-HDC gCurrentDc = nullptr;
-HGLRC gCurrentRc = nullptr;
-
+// Releases the pair current on this thread, whichever interface made it.
 int releaseCurrent()
 {
-    if (gCurrentRc) {
-        if (!eglMakeCurrent(gCurrentRc->display->egl, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT))
+    if (EGLDisplay d = eglGetCurrentDisplay(); d != EGL_NO_DISPLAY) {
+        if (!eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT))
             return fail(1, eglFailure("eglMakeCurrent (release)"));
-    } else if (EGLDisplay d = eglGetCurrentDisplay(); d != EGL_NO_DISPLAY) {
-        eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     }
-    gCurrentDc = nullptr;
-    gCurrentRc = nullptr;
+    releaseGlx();
+    rememberCurrent(nullptr, nullptr);
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 HGLRC PlGlCreateContext(HDC dc, HGLRC share)
 {
@@ -33,7 +27,7 @@ HGLRC PlGlCreateContext(HDC dc, HGLRC share)
         return fail<HGLRC>(nullptr, "the device context has no pixel format set");
     if (share && !isLiveContext(share))
         return fail<HGLRC>(nullptr, "the context to share with is not a live context");
-    if (share && share->display != dc->display)
+    if (share && (share->host || share->display != dc->display))
         return fail<HGLRC>(nullptr, "a context can share only with a context of the same display");
     if (!eglBindAPI(EGL_OPENGL_API))
         return fail<HGLRC>(nullptr, eglFailure("eglBindAPI(EGL_OPENGL_API)"));
@@ -47,6 +41,7 @@ HGLRC PlGlCreateContext(HDC dc, HGLRC share)
     rc->display = dc->display;
     rc->egl = egl;
     rc->config = dc->config;
+    rc->group = share ? share->group : newShareGroup();
     registerContext(rc);
     return rc;
 }
@@ -55,9 +50,17 @@ int PlGlDeleteContext(HGLRC rc)
 {
     if (!isLiveContext(rc))
         return fail(1, "not a live GL context");
+    if (rc->host) {
+        // Only forgotten: the host made it and ends it.
+        forgetCurrent(rc);
+        unregisterContext(rc);
+        delete rc;
+        return 0;
+    }
     if (PlGlCurrentContext() == rc)
         releaseCurrent();
     eglDestroyContext(rc->display->egl, rc->egl);
+    forgetCurrent(rc);
     unregisterContext(rc);
     delete rc;
     return 0;
@@ -72,35 +75,50 @@ int PlGlMakeCurrent(HDC dc, HGLRC rc)
         return fail(1, "not a live GL context");
     if (!isLiveDc(dc))
         return fail(1, "not a live device context");
-    if (dc->surface == EGL_NO_SURFACE)
+    if (rc->api == GlApi::Glx)
+        return makeGlxCurrent(dc, rc);
+    // A host's EGL context may be current without a surface.
+    if (dc->surface == EGL_NO_SURFACE && dc->kind != PL_DC_HOST)
         return fail(1, "the device context has no GL surface (no pixel format set)");
-    if (dc->display != rc->display)
+    if (dc->api != GlApi::Egl || dc->display != rc->display)
         return fail(1, "the device context and the GL context belong to different displays");
+    // One thread has one current context of either interface, never both.
+    releaseGlx();
     if (!eglBindAPI(EGL_OPENGL_API))
         return fail(1, eglFailure("eglBindAPI(EGL_OPENGL_API)"));
-    if (!eglMakeCurrent(dc->display->egl, dc->surface, dc->surface, rc->egl))
+    const EGLSurface read = dc->kind == PL_DC_HOST ? dc->readSurface : dc->surface;
+    if (!eglMakeCurrent(dc->display->egl, dc->surface, read, rc->egl))
         return fail(1, eglFailure("eglMakeCurrent"));
-    gCurrentDc = dc;
-    gCurrentRc = rc;
+    rememberCurrent(dc, rc);
     return 0;
 }
 
 HGLRC PlGlCurrentContext()
 {
-    if (gCurrentRc && eglGetCurrentContext() == gCurrentRc->egl)
-        return gCurrentRc;
-    return nullptr;
+    return currentPair().rc;
+}
+
+int PlGlContextIsCurrent()
+{
+    return anyContextCurrent() ? 1 : 0;
 }
 
 HDC PlGlCurrentDc()
 {
-    return PlGlCurrentContext() ? gCurrentDc : nullptr;
+    return currentPair().dc;
+}
+
+unsigned long PlGlShareGroup(HGLRC rc)
+{
+    return isLiveContext(rc) ? rc->group : 0;
 }
 
 int PlSwapBuffers(HDC dc)
 {
     if (!isLiveDc(dc))
         return fail(1, "not a live device context");
+    if (dc->api == GlApi::Glx)
+        return swapGlx(dc);
     if (dc->surface == EGL_NO_SURFACE)
         return fail(1, "the device context has no GL surface");
     if (!eglSwapBuffers(dc->display->egl, dc->surface))
@@ -115,6 +133,8 @@ int PlSwapInterval(int interval)
     HGLRC rc = PlGlCurrentContext();
     if (!rc)
         return fail(1, "no current GL context");
+    if (rc->api == GlApi::Glx)
+        return swapIntervalGlx(rc, interval);
     if (!eglSwapInterval(rc->display->egl, interval))
         return fail(1, eglFailure("eglSwapInterval"));
     return 0;
@@ -170,18 +190,24 @@ int PlTempContextDelete(HDC dc, HGLRC rc)
 
 void PlShutdown()
 {
-    releaseCurrent();
+    if (HGLRC rc = PlGlCurrentContext(); rc && !rc->host)
+        releaseCurrent();
     std::vector<PlDc*> dcs;
     std::vector<PlGlContext*> rcs;
     takeLiveHandles(dcs, rcs);
+    rememberCurrent(nullptr, nullptr);
+    std::vector<EGLDisplay> hostDisplays;
     for (PlGlContext* rc : rcs) {
-        eglDestroyContext(rc->display->egl, rc->egl);
+        if (rc->host && rc->api == GlApi::Egl)
+            hostDisplays.push_back(rc->display->egl);
+        else if (!rc->host)
+            eglDestroyContext(rc->display->egl, rc->egl);
         delete rc;
     }
     for (PlDc* dc : dcs) {
-        if (dc->surface != EGL_NO_SURFACE)
+        if (dc->kind != PL_DC_HOST && dc->surface != EGL_NO_SURFACE)
             eglDestroySurface(dc->display->egl, dc->surface);
         delete dc;
     }
-    terminateDisplays();
+    terminateDisplays(hostDisplays);
 }

@@ -94,10 +94,18 @@ int PlDcDelete(HDC dc)
 {
     if (!isLiveDc(dc))
         return fail(1, "not a live device context");
+    // A host's surfaces are only forgotten, current or not.
+    if (dc->kind == PL_DC_HOST) {
+        forgetCurrent(dc);
+        unregisterDc(dc);
+        delete dc;
+        return 0;
+    }
     if (PlGlCurrentDc() == dc)
         PlGlMakeCurrent(nullptr, nullptr);
     if (dc->surface != EGL_NO_SURFACE)
         eglDestroySurface(dc->display->egl, dc->surface);
+    forgetCurrent(dc);
     unregisterDc(dc);
     delete dc;
     return 0;
@@ -113,7 +121,17 @@ int PlDcSize(HDC dc, int* width, int* height)
     if (!isLiveDc(dc))
         return fail(1, "not a live device context");
     int w = dc->width, h = dc->height;
-    if (dc->kind == PL_DC_WINDOW) {
+    if (dc->kind == PL_DC_HOST && dc->api == GlApi::Glx)
+        return glxDrawableSize(dc, width, height);
+    if (dc->kind == PL_DC_HOST) {
+        if (dc->surface == EGL_NO_SURFACE)
+            return fail(1, "the host's context is current without a surface");
+        EGLint ew = 0, eh = 0;
+        eglQuerySurface(dc->display->egl, dc->surface, EGL_WIDTH, &ew);
+        eglQuerySurface(dc->display->egl, dc->surface, EGL_HEIGHT, &eh);
+        w = ew;
+        h = eh;
+    } else if (dc->kind == PL_DC_WINDOW) {
         XWindowAttributes attrs{};
         if (!XGetWindowAttributes(static_cast<::Display*>(dc->display->native), dc->window, &attrs))
             return fail(1, "X11 window " + std::to_string(dc->window) + " has no attributes");
@@ -129,7 +147,7 @@ int PlDcSize(HDC dc, int* width, int* height)
 
 int PlDcIsDoubleBuffered(HDC dc)
 {
-    return isLiveDc(dc) && dc->surface != EGL_NO_SURFACE && dc->doubleBuffered ? 1 : 0;
+    return isLiveDc(dc) && dc->doubleBuffered ? 1 : 0;
 }
 
 int PlDcChoosePixelFormat(HDC dc, const PlPixelFormat* want)

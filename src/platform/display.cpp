@@ -1,6 +1,7 @@
 // EGL displays and the choice of configs (the layer's pixel formats).
 #include "platform_internal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -87,11 +88,30 @@ EglDisplay* x11Display(void* xdisplay)
     return findOrOpen(DisplayKind::X11, EGL_PLATFORM_X11_KHR, xdisplay);
 }
 
-void terminateDisplays()
+EglDisplay* hostDisplay(EGLDisplay egl)
 {
-    eglReleaseThread();
+    // EGL hands out one handle per platform and native display: the host's
+    // may be the very display this layer opened.
     for (int i = 0; i < gDisplayCount; ++i)
-        eglTerminate(gDisplays[i].egl);
+        if (gDisplays[i].egl == egl)
+            return &gDisplays[i];
+    if (gDisplayCount == kMaxDisplays)
+        return fail<EglDisplay*>(nullptr, "too many EGL displays");
+    gDisplays[gDisplayCount] = EglDisplay{DisplayKind::Host, nullptr, egl};
+    return &gDisplays[gDisplayCount++];
+}
+
+void terminateDisplays(const std::vector<EGLDisplay>& hostDisplays)
+{
+    // Releasing the thread would take the host's current context away too.
+    if (hostDisplays.empty())
+        eglReleaseThread();
+    for (int i = 0; i < gDisplayCount; ++i) {
+        const EglDisplay& d = gDisplays[i];
+        const bool hostUses = std::find(hostDisplays.begin(), hostDisplays.end(), d.egl) != hostDisplays.end();
+        if (d.kind != DisplayKind::Host && !hostUses)
+            eglTerminate(d.egl);
+    }
     gDisplayCount = 0;
 }
 

@@ -12,18 +12,26 @@ namespace morvel::platform {
 // The EGL displays: one for the headless platform, one per X11 connection a
 // host hands over. Each is initialised on first use and terminated only by
 // PlShutdown().
-enum class DisplayKind { Surfaceless, X11 };
+enum class DisplayKind { Surfaceless, X11, Host };
 
 struct EglDisplay {
     DisplayKind kind;
-    void* native; // the host's EglDisplay* for X11, null for surfaceless
+    void* native; // the host's Display* for X11, null otherwise
     EGLDisplay egl;
 };
+
+// Which window-system interface a context or surface belongs to.
+enum class GlApi { Egl, Glx };
 
 // Null with the reason left in PlLastError() when the platform is missing.
 EglDisplay* surfacelessDisplay();
 EglDisplay* x11Display(void* xdisplay);
-void terminateDisplays();
+// The record of an EGL display a host initialised itself; never terminated
+// here.
+EglDisplay* hostDisplay(EGLDisplay egl);
+// Terminates the displays this layer opened, except one a host context of
+// `hostDisplays` still lives on.
+void terminateDisplays(const std::vector<EGLDisplay>& hostDisplays);
 
 // The EGL config that fits `want` on `display` for a surface of
 // `surfaceBits`; a window's config must also carry `visualId` (0: any).
@@ -50,6 +58,38 @@ void registerContext(PlGlContext* rc);
 void unregisterContext(PlGlContext* rc);
 // Takes every live handle out of the registry, for PlShutdown() to delete.
 void takeLiveHandles(std::vector<PlDc*>& dcs, std::vector<PlGlContext*>& rcs);
+const std::vector<PlDc*>& liveDcList();
+const std::vector<PlGlContext*>& liveContextList();
+
+// A fresh share-group number: one for every context that shares with none.
+unsigned long newShareGroup();
+
+// The pair current on this thread, whoever made it current: a context or
+// surface the host made with its own EGL or GLX calls is adopted as a host
+// handle on first sight. Both null when nothing is current.
+struct CurrentPair {
+    PlDc* dc = nullptr;
+    PlGlContext* rc = nullptr;
+};
+CurrentPair currentPair();
+// Whether any desktop GL context is current, without adopting it.
+bool anyContextCurrent();
+// The pair this layer made current last; checked against the thread's
+// pair before it is believed.
+void rememberCurrent(PlDc* dc, PlGlContext* rc);
+// Drops a handle that is about to be deleted from what was made current.
+void forgetCurrent(const void* handle);
+
+// GLX is asked only once a host loaded it: asking would otherwise load the
+// GLX libraries (or abort in the loader where they are missing).
+bool glxLoaded();
+// Releases a GLX context current on this thread; a GLX and an EGL context
+// cannot be current on one thread at once.
+void releaseGlx();
+int makeGlxCurrent(PlDc* dc, PlGlContext* rc);
+int swapGlx(PlDc* dc);
+int swapIntervalGlx(PlGlContext* rc, int interval);
+int glxDrawableSize(PlDc* dc, int* width, int* height);
 
 template <typename T> T fail(T result, const std::string& why)
 {
@@ -61,6 +101,7 @@ template <typename T> T fail(T result, const std::string& why)
 
 struct PlDc {
     PlDcKind kind = PL_DC_NONE;
+    morvel::platform::GlApi api = morvel::platform::GlApi::Egl;
     morvel::platform::EglDisplay* display = nullptr;
     EGLSurface surface = EGL_NO_SURFACE;
     EGLConfig config = nullptr;
@@ -71,10 +112,20 @@ struct PlDc {
     // The pair current before a temporary context took over.
     HDC prevDc = nullptr;
     HGLRC prevRc = nullptr;
+    // A host's surfaces (PL_DC_HOST): its EGL read surface beside `surface`,
+    // or its GLX display and drawables.
+    EGLSurface readSurface = EGL_NO_SURFACE;
+    void* xdisplay = nullptr;
+    unsigned long drawable = 0, readDrawable = 0;
 };
 
 struct PlGlContext {
+    morvel::platform::GlApi api = morvel::platform::GlApi::Egl;
+    bool host = false; // made by the host: adopted, never destroyed here
     morvel::platform::EglDisplay* display = nullptr;
     EGLContext egl = EGL_NO_CONTEXT;
     EGLConfig config = nullptr;
+    void* xdisplay = nullptr; // GLX: the host's Display* and GLXContext
+    void* glx = nullptr;
+    unsigned long group = 0; // contexts with one number share their objects
 };

@@ -6,17 +6,19 @@
 namespace morvel::platform {
 namespace {
 
-// Plain vectors of raw pointers: their destructors make no EGL call.
+// Never destroyed: the records of a host's context and surfaces, adopted
+// on first sight, live until PlShutdown, which a host need not call; no
+// destructor at exit makes an EGL call either.
 std::vector<PlDc*>& liveDcs()
 {
-    static std::vector<PlDc*> dcs;
-    return dcs;
+    static auto* dcs = new std::vector<PlDc*>;
+    return *dcs;
 }
 
 std::vector<PlGlContext*>& liveContexts()
 {
-    static std::vector<PlGlContext*> rcs;
-    return rcs;
+    static auto* rcs = new std::vector<PlGlContext*>;
+    return *rcs;
 }
 
 std::string& lastError()
@@ -55,6 +57,15 @@ void takeLiveHandles(std::vector<PlDc*>& dcs, std::vector<PlGlContext*>& rcs)
     rcs.swap(liveContexts());
     liveDcs().clear();
     liveContexts().clear();
+}
+
+const std::vector<PlDc*>& liveDcList() { return liveDcs(); }
+const std::vector<PlGlContext*>& liveContextList() { return liveContexts(); }
+
+unsigned long newShareGroup()
+{
+    static unsigned long last = 0;
+    return ++last;
 }
 
 void setError(const std::string& why) { lastError() = why; }

@@ -197,3 +197,39 @@ TEST_F(RtTest, DocumentExitDeletesTheTargetsTheBlockHolds)
     EXPECT_EQ(p.depthTargets[1], nullptr);
     EXPECT_TRUE(glObjects() == before);
 }
+
+// A toolkit's window can be a frame-buffer object of the host: a target gives
+// that one back when it ends, not frame buffer 0.
+TEST_F(RtTest, EndingATargetGivesTheHostItsOwnFramebufferBack)
+{
+    GLuint hostFbo = 0, hostColour = 0;
+    glGenFramebuffers(1, &hostFbo);
+    glGenRenderbuffers(1, &hostColour);
+    glBindRenderbuffer(GL_RENDERBUFFER, hostColour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, 4, 4);
+    glBindFramebuffer(GL_FRAMEBUFFER, hostFbo);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, hostColour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+
+    {
+        YK::OSR::RenderShadowTarget target(4, 2);
+        target.startRender();
+        EXPECT_NE(boundFramebuffer(), GLint(hostFbo));
+        target.endRender();
+        EXPECT_EQ(boundFramebuffer(), GLint(hostFbo));
+        // Twice, so the host's binding is asked afresh each time.
+        target.startRender();
+        target.endRender();
+        EXPECT_EQ(boundFramebuffer(), GLint(hostFbo));
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    {
+        YK::OSR::RenderShadowTarget target(4, 2);
+        target.startRender();
+        target.endRender();
+        EXPECT_EQ(boundFramebuffer(), 0);
+    }
+    glDeleteFramebuffers(1, &hostFbo);
+    glDeleteRenderbuffers(1, &hostColour);
+}

@@ -1,5 +1,6 @@
 // Fixture of the screen-device tests: the library started in the test's own
-// context at a chosen display level, the screen device selected, view 0
+// context at a chosen display level (21, which Mesa's version here never
+// gives, decided again as for a GL 2.1 Mesa), the screen device selected, view 0
 // filling a 128 x 128 window with extent 128 (one unit a pixel, the origin
 // at the window centre), cleared to a known background. Beside it a fan
 // triangulator for TgDspPtrs.triangulate and GL feedback capture.
@@ -10,6 +11,7 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/level.h>
+#include <morvel/disp/module.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/presets.h>
 #include <morvel/disp/screen.h>
@@ -88,7 +90,8 @@ protected:
     static constexpr uint8_t kBackground[3] = {10, 20, 30};
     static constexpr double kExtent = 128.0;
 
-    int displayLevelCap() const override { return level(); }
+    static constexpr int kMesaLevel21 = 21;
+    int displayLevelCap() const override { return level() == kMesaLevel21 ? 32 : level(); }
     virtual int level() const { return 15; }
 
     void SetUp() override
@@ -96,6 +99,10 @@ protected:
         LibraryTest::SetUp();
         if (HasFatalFailure())
             return;
+        if (level() == kMesaLevel21) {
+            TgGLVerNum = 2.1;
+            diDispCardGLLevelInit();
+        }
         ASSERT_EQ(TgDisplayLevel, level());
         TgDspPtrs.triangulate = fanTriangulate;
         YkDispPubVars& p = pub();
@@ -149,5 +156,33 @@ class ScreenAtLevel : public ScreenTest, public ::testing::WithParamInterface<in
 protected:
     int level() const override { return GetParam(); }
 };
+
+// A screen fixture with a rendering-module context current, as a host has
+// one for each GL context: the buffer levels keep their buffers in it.
+template <class Screen>
+class WithRenderingContext : public Screen {
+protected:
+    void SetUp() override
+    {
+        Screen::SetUp();
+        if (this->HasFatalFailure())
+            return;
+        context_ = new HbDi::Context;
+        context_->makeCurrent();
+    }
+
+    void TearDown() override
+    {
+        // Buffers go while their context is current: shut-down first.
+        if (this->started_)
+            this->shutDown();
+        delete context_;
+        Screen::TearDown();
+    }
+
+    HbDi::Context* context_ = nullptr;
+};
+
+using ScreenBuffersAtLevel = WithRenderingContext<ScreenAtLevel>;
 
 }  // namespace morvel::test

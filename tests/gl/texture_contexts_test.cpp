@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "gl/gl_internal.h"
 #include "support/errlog.h"
 #include "support/gl/library_test.h"
 #include "support/image_files.h"
@@ -311,6 +312,103 @@ TEST_F(TextureContextsFixed, DisableSwitchesDecalAndContourTexturingOff)
     diTxtrDisable();
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_GEN_T));
+    EXPECT_GL_CLEAN();
+}
+
+// The texture matrix scales s and t to the part of the texture the image
+// fills: a share of a padded texture, pixels only on the rectangle target,
+// and the whole of a normalised texture otherwise.
+TEST_F(TextureContextsFixed, TextureMatrixFollowsWhereTheDecalLives)
+{
+    ASSERT_EQ(TgGLTextureType, GL_TEXTURE_RECTANGLE);
+    ASSERT_TRUE(writeImageFile("wide.png", 6, 4, quadrants(6, 4, kQuadColours)));
+    auto matrix = [] {
+        GLint mode = 0;
+        glGetIntegerv(GL_MATRIX_MODE, &mode);
+        EXPECT_EQ(mode, GL_MODELVIEW);
+        std::vector<GLdouble> m(16);
+        glGetDoublev(GL_TEXTURE_MATRIX, m.data());
+        return m;
+    };
+    _Dmatrix3 placement = TgIdentMat;
+    placement.flag = 0;
+    placement.m[0][3] = 2;  // a shift along s
+
+    diTxtrMatSet(0, nullptr);  // no decal yet
+    EXPECT_EQ(matrix()[0], 1.0);
+
+    DecalEntry* e = nullptr;
+    ASSERT_EQ(enable("wide.png", &e, 1.0f, 1), 0);  // repeating: GL_TEXTURE_2D, normalised
+    diTxtrMatSet(0, &placement);
+    EXPECT_EQ(matrix()[0], 1.0);
+    EXPECT_EQ(matrix()[5], 1.0);
+    EXPECT_EQ(matrix()[12], 2.0);
+    diTxtrMatSet(0, nullptr);
+    EXPECT_EQ(matrix()[0], 1.0);
+
+    ASSERT_EQ(enable("wide.png", &e, 1.0f, 0), 0);  // the rectangle target: pixels
+    diTxtrMatSet(0, &placement);
+    EXPECT_EQ(matrix()[0], 6.0);
+    EXPECT_EQ(matrix()[5], 4.0);
+    EXPECT_EQ(matrix()[12], 12.0);
+    EXPECT_EQ(matrix()[15], 1.0);
+    diTxtrMatSet(1, &placement);  // only mode 0 scales to pixels
+    EXPECT_EQ(matrix()[0], 1.0);
+    diTxtrMatSet(1, nullptr);
+    EXPECT_EQ(matrix()[0], 6.0);
+    diTxtrDisable();
+
+    // Without rectangle textures decals are padded to powers of two.
+    TgGLRectTexture = 0;
+    ASSERT_EQ(diTxtrCtxSet(reinterpret_cast<HGLRC>(0x51), 1), 0);
+    const int padded = enable("wide.png", &e, 1.0f, 1);
+    TgGLRectTexture = 1;
+    ASSERT_EQ(padded, 0);
+    ASSERT_EQ(e->image.paddedWidth, 8u);
+    diTxtrMatSet(0, &placement);
+    EXPECT_EQ(matrix()[0], 0.75);
+    EXPECT_EQ(matrix()[5], 1.0);
+    EXPECT_EQ(matrix()[12], 1.5);
+    diTxtrDisable();
+    EXPECT_GL_CLEAN();
+}
+
+// The echo entry's texture joins the cache and is found there by a decal
+// lookup, without a file to read; a matching entry leaves the echo as it is.
+TEST_F(TextureContexts, DecalEchoEndKeepsTheEchoTextureInTheCache)
+{
+    DecalEntry* echo = gldev::echoDecal();
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(echo->image.texture, -1);
+    diTxtrDecalEchoEnd(1);  // holds nothing: nothing to keep
+    DecalEntry* e = nullptr;
+    EXPECT_EQ(enable("", &e), 1);
+
+    GLuint name = 0;
+    glGenTextures(1, &name);
+    std::snprintf(echo->image.fileName, sizeof echo->image.fileName, "%s", "echo.png");
+    echo->image.kind = 3;
+    echo->image.opacity = 1.0f;
+    echo->image.texture = static_cast<int32_t>(name);
+    echo->repeat = 1;
+    diTxtrDecalEchoEnd(0);
+    EXPECT_EQ(echo->image.texture, static_cast<int32_t>(name));
+    diTxtrDecalEchoEnd(1);
+    EXPECT_EQ(echo->image.texture, 0);
+    ASSERT_EQ(enable("ECHO.png", &e), 0);  // no such file: the cache answers
+    EXPECT_EQ(e->image.texture, static_cast<int32_t>(name));
+    EXPECT_EQ(bound2D(), static_cast<GLint>(name));
+
+    GLuint second = 0;
+    glGenTextures(1, &second);
+    echo->image.texture = static_cast<int32_t>(second);
+    diTxtrDecalEchoEnd(1);
+    EXPECT_EQ(echo->image.texture, static_cast<int32_t>(second));  // already cached
+    diTxtrDisable();
+    // Deleting the context deletes the texture the echo still holds.
+    ASSERT_EQ(diTxtrCtxDelAll(0), 0);
+    EXPECT_FALSE(glIsTexture(second));
+    EXPECT_FALSE(glIsTexture(name));
     EXPECT_GL_CLEAN();
 }
 

@@ -12,6 +12,7 @@
 #include <filesystem>
 
 #include "errlog.h"
+#include "prim/prim.h"
 
 namespace {
 
@@ -155,6 +156,25 @@ TEST_F(Config, SheetFileThatCannotBeLoadedStopsTheReading)
     EXPECT_EQ(TqDispCfgInit(0), 1);
     EXPECT_EQ(TgWireImgQuality, 5);   // read before the sheet file
     EXPECT_EQ(TgToggleTransVal, 80);  // after it: not read
+}
+
+// A found path longer than the sheet-file name holds is never cut (a cut
+// path names another file): it counts as not found and the name stays.
+TEST_F(Config, SheetPathTooLongForTheNameIsNotCut)
+{
+    const std::filesystem::path home = std::filesystem::current_path() / std::string(120, 'h');
+    std::filesystem::create_directories(home / "supp");
+    std::filesystem::copy_file(std::filesystem::path(MORVEL_TEST_DATA_DIR) / "supp" / "DEF_SHEET",
+                               home / "supp" / "DEF_SHEET");
+    for (const char* catalogue : {"Disp.ALERT", "Disp.MSG"})
+        std::filesystem::copy_file(std::filesystem::path(MORVEL_TEST_DATA_DIR) / "supp" / catalogue,
+                                   home / "supp" / catalogue);
+    setenv("MORVEL_HOME", home.c_str(), 1);
+    morvel::test::ErrLogCapture log;
+    TqConfigSet("Tq.PaperSizes", "DEF_SHEET");
+    EXPECT_EQ(TqDispCfgInit(0), 0);
+    EXPECT_TRUE(log.has(TqDispErrID(), 178));
+    EXPECT_STREQ(prim::sheetFileName(), "DEF_SHEET");
 }
 
 TEST_F(Config, BackgroundKeysOnlyWhenAsked)

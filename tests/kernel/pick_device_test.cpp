@@ -331,6 +331,61 @@ TEST_F(SoftDevice, HierarchicalWalksVisitEachNodeOnce) {
     EXPECT_EQ(log.count(), 2);  // each walk ends at its first fault
 }
 
+// A root over 600 leaves and, last, a node back to the root (a cycle).
+// Leaf 550 lies beyond the extent limit and leaf 580 inside the pick area
+// (100, 200) x (100, 200); the others run along y 300. The leaves span
+// more than one run of the devices' loops, the two marked ones in the run
+// that is still open when the walk meets the cycle.
+struct LongRecord {
+    std::vector<Node> nodes{{1, 1, 0, 0}};
+    std::vector<float> points;
+    LongRecord() {
+        for (int i = 0; i <= 600; ++i) {
+            const float dx = i == 580 ? 150.0f : 20.0f + 0.5f * float(i);
+            const std::vector<float> p = objectAt({{dx, 300}});
+            points.insert(points.end(), p.begin(), p.end());
+        }
+        points[4 * 580 + 1] = 25;  // device y 150
+        points[4 * 550] = 1e13f;
+        for (int i = 1; i <= 600; ++i) nodes.push_back({1, kLeaf, 0, i});
+        nodes.push_back({1, 0, 0, 0});
+    }
+    static constexpr int kBranching = 601;
+};
+
+// The devices judge the leaves in runs: the hit at leaf 580 still stops the
+// pick before the cycle is reached, and the box device logs the refused
+// coordinate of leaf 550 before the cycle, after measuring every leaf.
+TEST_F(SoftDevice, HierarchicalRunsKeepTheOrderOfHitsAndFaults) {
+    const LongRecord r;
+    select(DISP_DEV_PICK);
+    const float a[2] = {100, 100}, b[2] = {200, 200};
+    diSetPickArea(a, b);
+    pub.pickMode = DI_PICK_TOUCH;
+    {
+        morvel::test::ErrLogCapture log;
+        EXPECT_EQ(pub.devTable.hierPline3(0.0, r.kBranching, nullptr, nullptr, r.nodes.data(), r.points.data()), 1);
+        EXPECT_EQ(pub.pickResult, 580);
+        EXPECT_EQ(log.count(), 0);
+    }
+
+    select(DISP_DEV_BBOX);
+    const DwireAt plain = {0, {0, 0, 0}, 0, 1};
+    pub.devTable.setAttributes(&plain);
+    diZoomAllInit();
+    morvel::test::ErrLogCapture log;
+    EXPECT_EQ(pub.devTable.hierPline3(0.0, r.kBranching, nullptr, nullptr, r.nodes.data(), r.points.data()), 0);
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].number, 197);
+    EXPECT_EQ(entries[1].number, TQ_TOOLS_NESTED_TOO_DEEP);
+    const float* ext = pub.devExtents;
+    EXPECT_EQ(ext[0], 20);
+    EXPECT_EQ(ext[1], 320);  // leaf 600; leaf 550 refused
+    EXPECT_EQ(ext[2], 150);
+    EXPECT_EQ(ext[3], 300);
+}
+
 TEST_F(SoftDevice, AllHitStopsEveryPrimitiveAtOnce) {
     select(DISP_DEV_ALL_HIT);
     const float p[2] = {-1000, -1000}, q[2] = {-999, -999};

@@ -133,6 +133,17 @@ TEST(RasterImages, JpegTakesOpacityAndTheColourKey)
     TqMemFree(&image.pixels);
 }
 
+TEST(RasterImages, OpacityOutsideZeroToOneIsClamped)
+{
+    ASSERT_TRUE(writeImageFile("grey.jpg", 8, 8, std::vector<uint8_t>(8 * 8 * 4, 128)));
+    for (const auto& [opacity, alpha] : {std::pair{3.0f, 255}, std::pair{-1.0f, 0}, std::pair{1.0f, 255}}) {
+        _Dimage image = record("grey.jpg", false, opacity);
+        ASSERT_EQ(diImageLoad(0, &image), 0);
+        EXPECT_EQ(pixel(image, 4, 4)[3], alpha) << opacity;
+        TqMemFree(&image.pixels);
+    }
+}
+
 TEST(RasterImages, AnUnchangedFileIsNotReadAgain)
 {
     ASSERT_TRUE(writeImageFile("once.png", 4, 4, quadrants(4, 4, kQuadColours)));
@@ -245,6 +256,13 @@ TEST(RasterImages, HeadersAskingTooMuchAreRefusedBeforeTheRead)
         EXPECT_EQ(diImageLoad(0, &image), 1) << c.what;
         EXPECT_TRUE(log.has(TqDispErrID(), 203)) << c.what;
         EXPECT_EQ(image.pixels, nullptr) << c.what;
+        // The grey array reader holds to the same bounds.
+        int w = 0, h = 0;
+        uint8_t** rows = nullptr;
+        log.clear();
+        EXPECT_EQ(diImgArrayLoad("hostile.png", &w, &h, &rows), 1) << c.what;
+        EXPECT_TRUE(log.has(TqDispErrID(), 203)) << c.what;
+        EXPECT_EQ(rows, nullptr) << c.what;
     }
 
     // One colour compresses about as far as deflate goes, and is read.
@@ -323,6 +341,146 @@ TEST(RasterImages, KnownFilesStayKnownUntilTheListIsCleared)
     EXPECT_EQ(diImageFileExists("later.png"), 1);
     diImageFileListClear();
     EXPECT_EQ(diImageFileExists("later.png"), 0);
+}
+
+// A block of width x height pixels, rows bottom-up, each pixel (x, row, 7, 255).
+std::vector<uint8_t> rampBlock(int width, int height)
+{
+    std::vector<uint8_t> block(static_cast<size_t>(width) * height * 4);
+    for (int row = 0; row < height; ++row)
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = &block[(static_cast<size_t>(row) * width + x) * 4];
+            p[0] = static_cast<uint8_t>(x * 40);
+            p[1] = static_cast<uint8_t>(row * 60);
+            p[2] = 7;
+            p[3] = 255;
+        }
+    return block;
+}
+
+TEST(RasterImageSave, SavedPngLoadsBackRowForRowAndTheCallersRowsStayReversed)
+{
+    const int w = 5, h = 3;
+    const std::vector<uint8_t> original = rampBlock(w, h);
+    std::vector<uint8_t> block = original;
+    ASSERT_EQ(diImageSave("saved.png", w, h, block.data()), 0);
+    for (int row = 0; row < h; ++row)
+        EXPECT_EQ(std::memcmp(&block[static_cast<size_t>(row) * w * 4],
+                              &original[static_cast<size_t>(h - 1 - row) * w * 4], static_cast<size_t>(w) * 4),
+                  0)
+            << row;
+
+    _Dimage image = record("saved.png");
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    ASSERT_EQ(image.width, static_cast<uint32_t>(w));
+    ASSERT_EQ(image.height, h);
+    for (int row = 0; row < h; ++row)
+        for (int x = 0; x < w; ++x)
+            EXPECT_EQ(std::memcmp(pixel(image, x, row), &original[(static_cast<size_t>(row) * w + x) * 4], 4), 0)
+                << x << "," << row;
+    TqMemFree(&image.pixels);
+
+    // Another format of the table, by its extension.
+    block = original;
+    ASSERT_EQ(diImageSave("saved.tif", w, h, block.data()), 0);
+    int sw = 0, sh = 0;
+    EXPECT_EQ(diImageSize("saved.tif", &sw, &sh), 0);
+    EXPECT_EQ(sw, w);
+    EXPECT_EQ(sh, h);
+}
+
+// A save names its file as a load does: nothing runs, no list or coder is
+// followed, and a name without a known extension writes nothing.
+TEST(RasterImageSave, CommandListAndCoderNamesWriteNothing)
+{
+    const std::vector<uint8_t> original = rampBlock(2, 2);
+    std::vector<uint8_t> block = original;
+    EXPECT_EQ(diImageSave("|touch x", 2, 2, block.data()), 1);
+    // Refused after the rows were turned, as every failure past the row buffer.
+    EXPECT_EQ(std::memcmp(block.data(), &original[8], 8), 0);
+    block = original;
+    EXPECT_EQ(diImageSave("msl:x", 2, 2, block.data()), 1);
+    EXPECT_EQ(diImageSave("x", 2, 2, block.data()), 1);
+    EXPECT_EQ(diImageSave(nullptr, 2, 2, block.data()), 1);
+    EXPECT_EQ(diImageSave("zero.png", 0, 2, block.data()), 1);
+    EXPECT_FALSE(exists("x"));
+    EXPECT_FALSE(exists("msl:x"));
+    EXPECT_FALSE(exists("x.png"));
+    // With a known extension such a name is only ever the file of that name.
+    EXPECT_EQ(diImageSave("|touch x.png", 2, 2, block.data()), 0);
+    EXPECT_TRUE(exists("|touch x.png"));
+    EXPECT_FALSE(exists("x.png"));
+    EXPECT_FALSE(exists("x"));
+}
+
+TEST(RasterImageArray, GreyRowsFromTheTopForEachImageInTurn)
+{
+    const uint8_t levels[3] = {30, 120, 220};
+    const char* names[3] = {"g0.png", "g1.png", "g2.png"};
+    for (int i = 0; i < 3; ++i) {
+        // The top row is the image's grey level, the bottom row black.
+        std::vector<uint8_t> rgba(4 * 3 * 4, 0);
+        for (int x = 0; x < 4; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgba[x * 4 + c] = levels[i];
+        for (size_t k = 3; k < rgba.size(); k += 4)
+            rgba[k] = 255;
+        ASSERT_TRUE(writeImageFile(names[i], 4, 3, rgba));
+    }
+    for (int i = 0; i < 3; ++i) {
+        int w = 0, h = 0;
+        uint8_t** rows = nullptr;
+        ASSERT_EQ(diImgArrayLoad(names[i], &w, &h, &rows), 0) << names[i];
+        EXPECT_EQ(w, 4);
+        EXPECT_EQ(h, 3);
+        ASSERT_NE(rows, nullptr);
+        EXPECT_NEAR(rows[0][2], levels[i], 1) << names[i];
+        EXPECT_EQ(rows[2][2], 0) << names[i];
+        void** grid = reinterpret_cast<void**>(rows);
+        Tq2DArrFree(&grid);
+    }
+    int w = 0, h = 0;
+    EXPECT_EQ(diImgArrayLoad("g1.png", &w, &h, nullptr), 0);  // the size only
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(h, 3);
+
+    morvel::test::ErrLogCapture log;
+    uint8_t** rows = nullptr;
+    EXPECT_EQ(diImgArrayLoad("gone.png", &w, &h, &rows), 1);
+    EXPECT_EQ(rows, nullptr);
+    EXPECT_TRUE(log.has("Tools.ALERT", TQ_TOOLS_SYSTEM_ERROR));
+    EXPECT_EQ(diImgArrayLoad("|touch ran.png", &w, &h, &rows), 1);
+    EXPECT_FALSE(exists("ran.png"));
+}
+
+// The clip copies only what both rectangles share; the source is exactly
+// its own size, so a read beyond it is the sanitizer's to see.
+TEST(RasterImageClip, OnlyTheInsideOfTheSourceIsCopied)
+{
+    const int sw = 4, sh = 3;
+    const std::vector<uint8_t> source = rampBlock(sw, sh);
+    struct Case {
+        int width, height;
+    };
+    for (const Case c : {Case{6, 2}, Case{2, 5}, Case{7, 7}, Case{3, 3}, Case{0, 4}}) {
+        void* out = nullptr;
+        ASSERT_EQ(diImageClipPixelData(sw, sh, source.data(), c.width, c.height, &out), 0);
+        const auto* block = static_cast<const uint8_t*>(out);
+        for (int row = 0; row < c.height; ++row)
+            for (int x = 0; x < c.width; ++x) {
+                const uint8_t* p = block + (static_cast<size_t>(row) * c.width + x) * 4;
+                if (x < sw && row < sh)
+                    EXPECT_EQ(std::memcmp(p, &source[(static_cast<size_t>(row) * sw + x) * 4], 4), 0)
+                        << c.width << "x" << c.height << " at " << x << "," << row;
+                else
+                    EXPECT_EQ(p[0] | p[1] | p[2] | p[3], 0) << c.width << "x" << c.height << " at " << x << "," << row;
+            }
+        EXPECT_EQ(block[static_cast<size_t>(c.width) * c.height * 4], 0);  // the spare byte
+        TqMemFree(&out);
+    }
+    void* out = nullptr;
+    EXPECT_EQ(diImageClipPixelData(sw, sh, source.data(), -1, 2, &out), 1);
+    EXPECT_EQ(out, nullptr);
 }
 
 class RasterImagesGl : public morvel::test::GlTest {};

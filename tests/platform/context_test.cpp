@@ -128,6 +128,12 @@ TEST_F(ContextTest, SharedContextSeesTheTexture)
     ASSERT_EQ(PlGlMakeCurrent(dc_, apart), 0) << PlLastError();
     EXPECT_EQ(glIsTexture(tex), GL_FALSE);
 
+    // The share-group numbers say the same.
+    EXPECT_NE(PlGlShareGroup(rc_), 0u);
+    EXPECT_EQ(PlGlShareGroup(shared), PlGlShareGroup(rc_));
+    EXPECT_NE(PlGlShareGroup(apart), PlGlShareGroup(rc_));
+    EXPECT_EQ(PlGlShareGroup(nullptr), 0u);
+
     ASSERT_EQ(PlGlMakeCurrent(dc_, rc_), 0) << PlLastError();
     EXPECT_EQ(PlGlDeleteContext(shared), 0);
     EXPECT_EQ(PlGlDeleteContext(apart), 0);

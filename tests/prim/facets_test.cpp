@@ -295,10 +295,16 @@ TEST_F(Adapters, HiddenPassesAndMarkersAndSizes)
 
     const float normal = diArrowSize();
     EXPECT_FLOAT_EQ(normal, view().extent * 0.06f);
+    // Scaled by the ratio of the side that the tiled set-up scales by.
     pub().osrTiled = 1;
     pub().osrFullWidth = 4000;
     pub().osrTileWidth = 1000;
+    pub().osrFullHeight = 2000;
+    pub().osrTileHeight = 1000;
     EXPECT_FLOAT_EQ(diArrowSize(), 4 * normal);
+    pub().osrFullWidth = 1000;
+    pub().osrFullHeight = 3000;
+    EXPECT_FLOAT_EQ(diArrowSize(), 3 * normal);
     pub().osrTileWidth = 0;  // no tile width: no scaling, no division by zero
     EXPECT_FLOAT_EQ(diArrowSize(), normal);
     pub().osrTiled = 0;

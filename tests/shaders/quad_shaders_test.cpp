@@ -12,23 +12,25 @@ namespace {
 
 const float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-// The window as an NDC quad with texture coordinates 0 to 1; the switched-on
-// program's matrices made the identity.
+// The window as an NDC quad with texture coordinates 0 to 1, given both as
+// the built-in input and as "ykaTexCoord" (location 2), which the stages of
+// the buffer levels read; the switched-on program's matrices made the
+// identity.
 void drawWindowQuad()
 {
     ASSERT_NE(TgDspShdrActiveId, 0u);
     DspShdrActive->setUniform("ykuModelMat", kIdentity);
     DspShdrActive->setUniform("ykuProjModelViewMat", kIdentity);
+    DspShdrActive->setUniform("ykuTextureMat", kIdentity);
     glDisable(GL_DEPTH_TEST);
+    constexpr GLuint kTexCoordLocation = 2;
+    const float corners[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     glBegin(GL_QUADS);
-    glTexCoord2f(0, 0);
-    glVertex2f(-1, -1);
-    glTexCoord2f(1, 0);
-    glVertex2f(1, -1);
-    glTexCoord2f(1, 1);
-    glVertex2f(1, 1);
-    glTexCoord2f(0, 1);
-    glVertex2f(-1, 1);
+    for (const auto& c : corners) {
+        glTexCoord2f(c[0], c[1]);
+        glVertexAttrib2f(kTexCoordLocation, c[0], c[1]);
+        glVertex2f(2 * c[0] - 1, 2 * c[1] - 1);
+    }
     glEnd();
 }
 

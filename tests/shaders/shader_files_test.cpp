@@ -1,5 +1,6 @@
 #include "entity_fixture.h"
 
+#include "shaders/analysis_internal.h"
 #include "shaders/shader_internal.h"
 
 #include <filesystem>
@@ -70,6 +71,22 @@ TEST_P(ShaderFilesTest, EveryEntityProgramLinks)
     }
 }
 
+TEST_P(ShaderFilesTest, EveryAnalysisProgramLinks)
+{
+    for (int type = kAnalysisAlign; type <= kAnalysisThickness; ++type) {
+        SCOPED_TRACE(type);
+        pub().analysisVars.TgAnalzTyp = type == kAnalysisLegend ? 5 : 1;
+        diShaderAnalysisOn(type);
+        HbDi::Shader* shader = HbDi::analysisShader(type);
+        ASSERT_NE(shader, nullptr);
+        ASSERT_EQ(TgDspShdrActiveId, shader->GetProgram()->id());
+        EXPECT_GE(shader->GetProgram()->attached().size(), 2u);
+        std::string log;
+        EXPECT_TRUE(linked(TgDspShdrActiveId, log)) << log;
+    }
+    diShdrDelAllAnalysis();
+}
+
 // Models 4 and 5 serve later shaders; they link with the face stages.
 TEST_P(ShaderFilesTest, OtherLightModelsLinkWithTheFaceStages)
 {
@@ -95,7 +112,7 @@ TEST_P(ShaderFilesTest, EveryFileCompiles)
 {
     const fs::path folder = fs::path(MORVEL_TEST_DATA_DIR) / "shaders" / ("GL" + std::to_string(level()));
     int files = 0;
-    for (const char* category : {"general", "lighting"}) {
+    for (const char* category : {"general", "lighting", "analysis", "materials"}) {
         for (const auto& entry : fs::directory_iterator(folder / category)) {
             const fs::path& file = entry.path();
             SCOPED_TRACE(file.string());

@@ -6,7 +6,13 @@
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/shader.h>
 
+#include <morvel/disp/analysis.h>
+#include <morvel/disp/materials.h>
+#include <morvel/disp/utilities.h>
+
 #include "shaders/entity_internal.h"
+#include "shaders/materials_internal.h"
+#include "shaders/metal_material.h"
 #include "shaders/shader_internal.h"
 #include "vbo/vbo_internal.h"
 #include "vbo/vbo_test.h"
@@ -14,6 +20,7 @@
 namespace {
 
 using namespace morvel::test;
+using morvel::test::MetalMaterial;
 
 // Counts glBufferData calls of the whole process: the library reaches GL
 // through the same loader pointer.
@@ -310,6 +317,129 @@ TEST_F(PartFaces, ShutDownReleasesEveryProgramAndStageOfTheDraw)
         EXPECT_FALSE(glIsShader(id)) << "stage " << id;
     EXPECT_EQ(TgNoiseId, 0u);
     EXPECT_GL_CLEAN();
+}
+
+}  // namespace
+
+namespace {
+
+// Hue in degrees of a pixel.
+double hue(const std::array<uint8_t, 4>& p)
+{
+    float h = 0, s = 0, l = 0;
+    diColorIntRGB2HSL(p[0], p[1], p[2], &h, &s, &l);
+    return h;
+}
+
+int gaussianOnly(int kind)
+{
+    return kind == 1 ? 1 : 0;
+}
+
+// A part of three faces side by side whose Gaussian curvatures are the
+// legend's maximum, zero and its minimum.
+class PartFaceShading : public PartFaces {
+protected:
+    void SetUp() override
+    {
+        PartFaces::SetUp();
+        if (HasFatalFailure())
+            return;
+        saved_ = TgDspPtrs;
+    }
+    void TearDown() override
+    {
+        TgDspPtrs = saved_;
+        PartFaces::TearDown();
+    }
+    // principal curvatures of the left, middle and right face
+    void addThreeFaces(int material, int decal2, const char* name)
+    {
+        const float k[3][2] = {{0.1f, 0.1f}, {0, 0}, {0.1f, -0.1f}};
+        const float x[3][2] = {{-60, -25}, {-17, 17}, {25, 60}};
+        for (int f = 0; f < 3; ++f) {
+            faces_[f] = squareFace(x[f][0], -20, x[f][1], 20);
+            faces_[f]->curvatures.clear();
+            for (int v = 0; v < 4; ++v)
+                faces_[f]->curvatures.insert(faces_[f]->curvatures.end(), {k[f][0], k[f][1]});
+            ASSERT_EQ(diVBOBrepFace_Add(nullptr, material, 0, decal2, name, faces_[f]->record()), 0);
+        }
+        ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+    }
+
+    std::unique_ptr<HostFace> faces_[3];
+    TsDspPtrs saved_{};
+};
+
+TEST_F(PartFaceShading, CurvatureAnalysisColoursTheFacesByTheLegend)
+{
+    YkAnalysisVars& a = pub().analysisVars;
+    a.TgAnalzTyp = 1;
+    a.TgAnalzGauMax = 0.01;
+    a.TgAnalzScale = 100;
+    // Colour 1 at the minimum green, colour 2 at the maximum red.
+    a.TgAnalzClr[0].rgb = {0, 255, 0};
+    a.TgAnalzClr[1].rgb = {255, 0, 0};
+    TgDspPtrs.analysisQuery = gaussianOnly;
+    pub().specialShading = 1;
+    pub().displayMode = 6;
+    addThreeFaces(0, 0, "");
+    repaint();
+
+    const auto maximum = readPixel(22, 64), zero = readPixel(64, 64), minimum = readPixel(106, 64);
+    EXPECT_NEAR(hue(maximum), 0, 4) << "red";
+    EXPECT_NEAR(hue(zero), 60, 4) << "half way: yellow";
+    EXPECT_NEAR(hue(minimum), 120, 4) << "green";
+    // Lit, at about the full lightness of the colours.
+    EXPECT_GT(maximum[0], 200);
+    EXPECT_GT(minimum[1], 200);
+}
+
+TEST_F(PartFaceShading, MaterialAndDecalGroupsDrawWithTheirMaterial)
+{
+    HbDi::diMaterialRegister("Gold", new MetalMaterial("Gold Polished"));
+    struct Case {
+        int material, decal2;
+        uint8_t visualByte;
+    };
+    for (const Case& c : {Case{7, 0, 1}, Case{0, 7, 3}}) {
+        SCOPED_TRACE(c.visualByte);
+        TgVisualEnv[1] = TgVisualEnv[3] = 0;
+        TgVisualEnv[c.visualByte] = 1;
+        addThreeFaces(c.material, c.decal2, "Gold");
+        clearAll();
+        repaint();
+        const auto gold = readPixel(64, 64);
+        EXPECT_NEAR(hue(gold), 45, 8) << int(gold[0]) << " " << int(gold[1]) << " " << int(gold[2]);
+        EXPECT_LT(gold[2], gold[1]);
+        EXPECT_EQ(HbDi::materialInstanceCount(), 1u);
+        // Without the display switch the face colour comes back.
+        TgVisualEnv[c.visualByte] = 0;
+        clearAll();
+        repaint();
+        const auto face = readPixel(64, 64);
+        EXPECT_GT(face[0], face[1] + 40) << "red face colour";
+        diShdrDelAllMaterial();
+    }
+}
+
+TEST_F(PartFaceShading, ShutDownDeletesMaterialsAndAnalysisShadersWithTheModule)
+{
+    ASSERT_NE(HbDi::Module::_materialManager, nullptr) << "made by the start-up";
+    HbDi::diMaterialRegister("Gold", new MetalMaterial("Gold"));
+    TgVisualEnv[1] = 1;
+    addThreeFaces(7, 0, "Gold");
+    repaint();
+    diShaderAnalysisOn(kAnalysisCurvature);
+    ASSERT_EQ(HbDi::materialInstanceCount(), 1u);
+    ASSERT_EQ(MetalMaterial::live, 2);
+
+    ASSERT_EQ(TqDispExit(), 0);
+    started_ = false;
+    EXPECT_EQ(HbDi::materialInstanceCount(), 0u);
+    EXPECT_EQ(HbDi::Module::_materialManager, nullptr);
+    EXPECT_EQ(MetalMaterial::live, 0);
+    EXPECT_TRUE(TgShdrPrograms.empty());
 }
 
 }  // namespace

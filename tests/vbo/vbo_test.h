@@ -57,27 +57,9 @@ inline std::unique_ptr<HostFace> squareFace(float x0, float y0, float x1, float 
     return f;
 }
 
-class VboTest : public ScreenTest {
+class VboTest : public WithRenderingContext<ScreenTest> {
 protected:
     int level() const override { return 32; }
-
-    void SetUp() override
-    {
-        ScreenTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        context_ = new HbDi::Context;
-        context_->makeCurrent();
-    }
-
-    void TearDown() override
-    {
-        // Buffers go while their context is current: shut-down first.
-        if (started_)
-            shutDown();
-        delete context_;
-        ScreenTest::TearDown();
-    }
 
     // The view's background and an empty depth buffer, so that a shape can
     // be drawn again where it was.
@@ -86,8 +68,6 @@ protected:
         clearView();
         glClear(GL_DEPTH_BUFFER_BIT);
     }
-
-    HbDi::Context* context_ = nullptr;
 };
 
 }  // namespace morvel::test

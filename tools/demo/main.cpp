@@ -1,28 +1,32 @@
-// Example host: starts the display library headless, opens a document,
-// uploads a shaded B-rep part with its edges to the library's buffers and
-// draws it through the library's repaint into a pbuffer; the picture goes
-// to part.ppm in the output folder (default "out"). Exit code 1 on failure.
-#include <morvel/disp.h>
-#include <morvel/platform.h>
+// Example host: draws a sample B-rep part through the display library,
+// headless, and writes one PNG a picture into the output folder through the
+// library's image save.
+//
+//   morvel_demo [--size WxH] [--out DIR]     (default 1024x768, out)
+//
+// One line a picture (its file, size and the time of its frame), then the
+// total. Exit code 1, with the reason on stderr, when a step fails.
+#include "pictures.h"
 
-#include <epoxy/gl.h>
-
-#include <array>
-#include <cmath>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
-#include <system_error>
-#include <vector>
 
 namespace {
 
-constexpr int kWidth = 320;
-constexpr int kHeight = 240;
-constexpr const char* kDocument = "demo";
-constexpr const char* kPart = "bracket";
-constexpr int kPartId = 1;
+namespace fs = std::filesystem;
+
+constexpr _Dcolor kFaceColor{120, 150, 190};
+constexpr _Dcolor kEdgeColor{20, 30, 40};
+constexpr int kMaxSide = 4096;  // the largest pbuffer the platform layer makes
+
+struct Options {
+    int width = 1024, height = 768;
+    fs::path out = "out";
+};
 
 int failed(const std::string& what)
 {
@@ -30,189 +34,113 @@ int failed(const std::string& what)
     return 1;
 }
 
-// Binary PPM, top row first: GL hands the rows bottom-up.
-bool writePpm(const std::filesystem::path& file, const std::vector<unsigned char>& rgba, int width, int height)
+bool parseSize(const char* text, int& width, int& height)
 {
-    std::ofstream out(file, std::ios::binary);
-    out << "P6\n" << width << ' ' << height << "\n255\n";
-    std::vector<char> row(static_cast<size_t>(width) * 3);
-    for (int y = height - 1; y >= 0; --y) {
-        const unsigned char* src = rgba.data() + static_cast<size_t>(y) * width * 4;
-        for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                row[x * 3 + k] = static_cast<char>(src[x * 4 + k]);
-        out.write(row.data(), static_cast<std::streamsize>(row.size()));
-    }
-    out.close();
-    return static_cast<bool>(out);
+    char* end = nullptr;
+    const long w = std::strtol(text, &end, 10);
+    if (end == text || (*end != 'x' && *end != 'X'))
+        return false;
+    const char* h0 = end + 1;
+    const long h = std::strtol(h0, &end, 10);
+    if (end == h0 || *end != '\0' || w < 16 || h < 16 || w > kMaxSide || h > kMaxSide)
+        return false;
+    width = int(w);
+    height = int(h);
+    return true;
 }
 
-using Vec = std::array<float, 3>;
-
-// The part stands turned toward the viewer so that three of its sides show.
-Vec turn(Vec p)
+bool parseOptions(int argc, char** argv, Options& o, std::string& error)
 {
-    const float a = 0.6f, b = 0.5f;
-    const float x1 = p[0] * std::cos(a) + p[2] * std::sin(a), z1 = -p[0] * std::sin(a) + p[2] * std::cos(a);
-    const float y2 = p[1] * std::cos(b) - z1 * std::sin(b), z2 = p[1] * std::sin(b) + z1 * std::cos(b);
-    return {x1, y2, z2};
-}
-
-// A box of 120 x 80 x 60 as six faces (one strip each) and its twelve edges.
-struct Part {
-    std::vector<std::vector<float>> positions, normals;
-    std::vector<std::vector<int32_t>> strips;
-    std::vector<_DfaceMesh> faces;
-    std::vector<std::vector<float>> edges;
-};
-
-void buildPart(Part& part)
-{
-    const float h[3] = {60, 40, 30};
-    const Vec corner[8] = {{-h[0], -h[1], -h[2]}, {h[0], -h[1], -h[2]}, {-h[0], h[1], -h[2]}, {h[0], h[1], -h[2]},
-                           {-h[0], -h[1], h[2]},  {h[0], -h[1], h[2]},  {-h[0], h[1], h[2]},  {h[0], h[1], h[2]}};
-    // Corners of each side in strip order, counter-clockwise seen from outside.
-    const int sides[6][4] = {{4, 5, 6, 7}, {1, 0, 3, 2}, {5, 1, 7, 3}, {0, 4, 2, 6}, {6, 7, 2, 3}, {0, 1, 4, 5}};
-    const Vec outward[6] = {{0, 0, 1}, {0, 0, -1}, {1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-    for (int s = 0; s < 6; ++s) {
-        std::vector<float> p, n;
-        for (int c : sides[s]) {
-            const Vec q = turn(corner[c]), m = turn(outward[s]);
-            p.insert(p.end(), q.begin(), q.end());
-            n.insert(n.end(), m.begin(), m.end());
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if ((a == "--size" || a == "--out") && i + 1 >= argc) {
+            error = a + " needs a value";
+            return false;
         }
-        part.positions.push_back(p);
-        part.normals.push_back(n);
-        part.strips.push_back({4, 0, 1, 2, 3});
+        if (a == "--size") {
+            if (!parseSize(argv[++i], o.width, o.height)) {
+                error = std::string("--size wants WxH, each 16 to ") + std::to_string(kMaxSide) + ", not \"" +
+                        argv[i] + "\"";
+                return false;
+            }
+        } else if (a == "--out") {
+            o.out = argv[++i];
+        } else {
+            error = "unknown argument \"" + a + "\" (usage: morvel_demo [--size WxH] [--out DIR])";
+            return false;
+        }
     }
-    for (int s = 0; s < 6; ++s) {
-        _DfaceMesh f{};
-        f.attributes.frontColor = {70, 130, 200};
-        f.attributes.diffusePct = 80;
-        f.attributes.specularPct = 30;
-        f.attributes.shininess = 40;
-        f.attributes.host7 = 20;
-        f.attributes.host12 = 15;
-        f.precision = 1;
-        f.count = 1;
-        f.vertexCount = 4;
-        f.indices = part.strips[s].data();
-        f.positions = part.positions[s].data();
-        f.normals = part.normals[s].data();
-        part.faces.push_back(f);
-    }
-    const int edges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                              {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-    for (const auto& e : edges) {
-        const Vec a = turn(corner[e[0]]), b = turn(corner[e[1]]);
-        part.edges.push_back({a[0], a[1], a[2], b[0], b[1], b[2]});
-    }
+    return true;
 }
 
-int uploadPart(Part& part)
+// Whether anything differs from the colour of the top-left pixel, the
+// background: a picture of nothing is a failure, never a result.
+bool showsSomething(const demo::Image& image)
 {
-    for (_DfaceMesh& f : part.faces)
-        if (diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &f) != 0)
-            return failed("a face was refused");
-    if (diVBOBrepFace_Create(kPart, kPartId) != 0)
-        return failed("the part-face buffer was not stored");
-    if (diVBOBrepEdge_Create(kPart, kPartId) != 0)
-        return failed("the edge set was not stored");
-    const DwireAt edgeAt{0, {20, 20, 30}, 0, 2};
-    for (const auto& e : part.edges)
-        if (diVBOBrepEdge_Add(kPart, kPartId, &edgeAt, 2, e.data()) != 0)
-            return failed("an edge was refused");
-    return diVBOBrepEdge_LoadData(kPart, kPartId) == 0 ? 0 : failed("the edges were not uploaded");
+    const uint8_t* first = image.rgba.data();
+    for (size_t i = 4; i < image.rgba.size(); i += 4)
+        if (std::memcmp(first, image.rgba.data() + i, 3) != 0)
+            return true;
+    return false;
 }
 
-int gDrawFailures = 0;
-
-// The host's draw callback: the view cleared, faces in the opaque face
-// pass, edges in the wire pass over them.
-int drawModel(int)
+int run(const Options& o)
 {
-    diClearActVu();
-    diDrawSetupFaceOpaque();
-    if (diVBOBrepFace_Draw(kPart, kPartId) != 1)
-        ++gDrawFailures;
-    diDrawSetupWire();
-    if (diVBOBrepEdge_Draw(kPart, kPartId) != 1)
-        ++gDrawFailures;
+    std::error_code ec;
+    fs::create_directories(o.out, ec);
+    if (ec)
+        return failed("cannot create " + o.out.string() + ": " + ec.message());
+
+    demo::Part part;
+    demo::buildPart(part, kFaceColor, kEdgeColor);
+    std::printf("morvel_demo: part of %zu faces, %zu triangles, %zu edges\n", part.faces.size(),
+                part.triangleCount(), part.edges.size());
+
+    demo::Host host(part);
+    const auto begin = std::chrono::steady_clock::now();
+    double frames = 0;
+    for (size_t i = 0; i < demo::kPictureCount; ++i) {
+        const demo::Picture& p = demo::kPictures[i];
+        demo::PictureRun r{host, part, o.width, o.height, {}, {}, {}};
+        // Every picture starts from a fresh start-up of the library.
+        if (!host.start(o.width, o.height, 0, r.error))
+            return failed(std::string(p.file) + ": " + r.error);
+        host.frameSeconds = 0;
+        if (p.make(r) != 0)
+            return failed(std::string(p.file) + ": " + r.error);
+        const double frame = host.frameSeconds;
+        host.stop();
+        if (r.image.width <= 0 || r.image.rgba.size() != size_t(r.image.width) * r.image.height * 4)
+            return failed(std::string(p.file) + ": the picture drew no image");
+        if (!showsSomething(r.image))
+            return failed(std::string(p.file) + ": the picture shows nothing but the background");
+        // The library's own image save: the format from the extension, the
+        // name only ever read as a file name.
+        const fs::path file = o.out / p.file;
+        if (diImageSave(file.c_str(), r.image.width, r.image.height, r.image.rgba.data()) != 0)
+            return failed("cannot write " + file.string());
+        frames += frame;
+        std::printf("%-18s %4d x %-4d  frame %7.1f ms\n", p.file, r.image.width, r.image.height, frame * 1000);
+        if (!r.note.empty())
+            std::printf("    %s\n", r.note.c_str());
+    }
+    const double total = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+    std::printf("total: %zu pictures in %s, %.2f s (frames %.1f ms)\n", demo::kPictureCount, o.out.string().c_str(),
+                total, frames * 1000);
     return 0;
 }
 
-int run(const std::filesystem::path& folder)
-{
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec)
-        return failed("cannot create " + folder.string() + ": " + ec.message());
-
-    HDC dc = PlDcCreatePbuffer(kWidth, kHeight);
-    if (!dc)
-        return failed(std::string("no pbuffer: ") + PlLastError());
-    HGLRC rc = PlGlCreateContext(dc, nullptr);
-    if (!rc || PlGlMakeCurrent(dc, rc) != 0)
-        return failed(std::string("no GL context: ") + PlLastError());
-    if (TqDispInit(0, &dc) != 0)
-        return failed("the display library did not start");
-    std::printf("morvel_demo: %s, %s\n", reinterpret_cast<const char*>(glGetString(GL_RENDERER)),
-                reinterpret_cast<const char*>(glGetString(GL_VERSION)));
-
-    int result = 0;
-    {
-        HbDi::Context context;
-        context.makeCurrent();
-        diEnvCreate(kDocument);
-        diEnvMakeCurrent(kDocument);
-        YkDispPubVars& pub = YkDispPubVars::get(nullptr);
-        pub.dspWin->width = kWidth;
-        pub.dspWin->height = kHeight;
-        diInitVu(0, 260.0);
-        pub.dspWin->views[0].visible = 1;
-        diSetVu(0);
-        DspSetVu();
-        diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawModel)), 0, nullptr);
-
-        Part part;
-        buildPart(part);
-        result = uploadPart(part);
-        if (result == 0) {
-            diDrawEachVu(0, 1);
-            glFinish();
-            std::vector<unsigned char> rgba(static_cast<size_t>(kWidth) * kHeight * 4);
-            glPixelStorei(GL_PACK_ALIGNMENT, 1);
-            glReadPixels(0, 0, kWidth, kHeight, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
-            const unsigned char* centre = &rgba[4 * (size_t(kHeight / 2) * kWidth + kWidth / 2)];
-            const unsigned char* corner = rgba.data();
-            if (gDrawFailures)
-                result = failed("a buffer draw answered that it drew nothing");
-            else if (centre[0] == corner[0] && centre[1] == corner[1] && centre[2] == corner[2])
-                result = failed("the part is not in the picture");
-            const std::filesystem::path file = folder / "part.ppm";
-            if (result == 0 && !writePpm(file, rgba, kWidth, kHeight))
-                result = failed("cannot write " + file.string());
-            if (result == 0)
-                std::printf("morvel_demo: wrote %s (%d x %d)\n", file.string().c_str(), kWidth, kHeight);
-        }
-        diVBOBrep_Delete(kPart, kPartId);
-        diEnvMakeCurrent(nullptr);
-        diEnvDelete(kDocument);
-        // Buffers go while the GL context is current.
-        if (TqDispExit() != 0 && result == 0)
-            result = failed("the display library did not shut down");
-    }
-
-    PlGlMakeCurrent(nullptr, nullptr);
-    PlGlDeleteContext(rc);
-    PlDcDelete(dc);
-    PlShutdown();
-    return result;
-}
-
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
-    return run(argc > 1 ? argv[1] : "out");
+    Options o;
+    std::string error;
+    if (!parseOptions(argc, argv, o, error))
+        return failed(error);
+    // No PlShutdown: the EGL display stays to the end of the process, as a
+    // host's window system does. Terminating the last display unloads the GL
+    // driver, and what the driver keeps for the life of the process would
+    // then be reported as leaked by a module nobody can name.
+    return run(o);
 }

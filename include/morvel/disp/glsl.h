@@ -52,6 +52,8 @@ public:
 
 private:
     uint32_t id_ = kNoShader;
+    // Share group of the context the stage was compiled in.
+    unsigned long glGroup_ = 0;
 };
 
 // A program and the table of its active uniforms. A copy names the same GL
@@ -109,6 +111,8 @@ private:
     const TsProgramUniform* find(const std::string& name) const;
 
     uint32_t id_;
+    // Share group of the context the program was made in.
+    unsigned long glGroup_ = 0;
     std::unordered_map<std::string, TsProgramUniform> uniforms_;
     std::vector<uint32_t> attached_;
 };

@@ -26,6 +26,8 @@ MORVEL_DISP_API int diFBOSaveImage(uint32_t texture, int width, int height);
 // buffer smaller than width x height x 4.
 MORVEL_DISP_API int diInqPixelData(int x, int y, int width, int height, uint8_t* out, size_t bytes);
 
-// Writes width x height RGBA pixels, bottom row first, as a 24-bit BMP:
-// 0, or 1 for bad arguments or a file that cannot be written.
+// Writes width x height RGBA pixels, bottom row first, as a 24-bit BMP
+// (alpha dropped; a height of 0 writes the headers only): 0, also for null
+// pixels (nothing written); 1 for a negative size, a file that cannot be
+// opened or a failed write.
 MORVEL_DISP_API int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* fileName);

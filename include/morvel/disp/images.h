@@ -23,7 +23,7 @@ struct _Dimage {
     uint32_t paddedHeight;
     int32_t capacity;    // bytes the pixel block can hold
     uint32_t glFormat;   // GL_RGBA after a load from a file
-    int32_t envIndex;    // decal cache: texture-environment index 0-4
+    int32_t envIndex;    // decal cache: texture-environment index 0-5
     uint32_t glType;     // GL_UNSIGNED_BYTE; any other value: 16-bit channels
     float opacity;       // 0 to 1, applied to the alpha channel
     uint8_t colorKey[3];
@@ -54,6 +54,22 @@ MORVEL_DISP_API void diImageAlpha(_Dimage* image);
 // The pixel size from the file's header (or from the host for its images);
 // 0, or 1.
 MORVEL_DISP_API int diImageSize(const char* fileName, int* width, int* height);
+// Writes width x height RGBA bytes (rows from the bottom up) as the format
+// the name's extension names, from the same table and in the same safe form
+// as the loader; 0 written, 1 failure. The caller's rows are left reversed
+// (top row first) once the call got its row buffer, whatever it answers.
+MORVEL_DISP_API int diImageSave(const char* fileName, int width, int height, void* pixels);
+// The image as grey bytes: *array (from Tq2DArrAlloc, freed by the caller
+// with Tq2DArrFree) gets height rows of width values, row 0 the image's top.
+// A null array reads the size only. 0, 1 when the file cannot be read, or
+// the allocator's code. The host answers for its own images.
+MORVEL_DISP_API int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** array);
+// *out := a new zero-filled block of width x height RGBA pixels plus one
+// spare byte, holding the lower left part of the source that both share
+// (rows from the bottom up, as pixel buffers run); 0, 1 for a refused
+// argument, or the allocator's code.
+MORVEL_DISP_API int diImageClipPixelData(int sourceWidth, int sourceHeight, const void* source, int width,
+                                         int height, void** out);
 // 1 when the file exists or was once found to exist, else 0.
 MORVEL_DISP_API int diImageFileExists(const char* fileName);
 MORVEL_DISP_API void diImageFileListClear();

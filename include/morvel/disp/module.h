@@ -126,6 +126,7 @@ private:
 };
 
 class Context;
+class MaterialManager;  // <morvel/disp/materials.h>
 
 // Contexts that share GL objects, and the resource they share.
 class MORVEL_DISP_API ContextGroup {
@@ -183,9 +184,12 @@ public:
     // The current context's buffer manager, else the module-wide one (into
     // which insert stores nothing).
     static BufferManager& bufMan();
+    // The material prototypes; made when init has not run yet.
+    static MaterialManager& matMan();
 
     static ModuleLog* _moduleLog;
     static BufferManager* _bufferManager;
+    static MaterialManager* _materialManager;
 };
 
 }  // namespace HbDi

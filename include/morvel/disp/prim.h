@@ -122,14 +122,28 @@ struct _Dmarker3 {
     _Dmatrix3 frame;
 };
 
-// A copious command stream with the attributes it starts with.
+// A copious command stream with the attributes it starts with. Element 0 of
+// the stream is the command count; each command is its opcode followed by
+// its operands. Nothing past `length` floats is read.
 struct _Dcopious2 {
     DwireAt head;
-    int32_t length;  // in floats
+    int32_t length;  // in floats, the count included
     const float* stream;
 };
 
-// The screen-space quad; rotation in degrees about the origin corner.
+// The same under a placement of its own.
+struct _Dcopious3 {
+    DwireAt head;
+    _Dmatrix3 placement;
+    int32_t length;
+    const float* stream;
+};
+
+// The screen-space quad: origin in view pixels from the lower left, rotation
+// in degrees about the origin corner; textureMode 0 stands for 4 (replace);
+// textureScale is read only with scaleGiven (else 1 and 1). The screen's
+// background and colour-corner quads are such records with every other
+// field 0.
 struct _DtextureQuad2 {
     DwireAt head;
     float origin[3];
@@ -143,6 +157,36 @@ struct _DtextureQuad2 {
     double rotation;
     double textureScale[2];
 };
+
+// The model-space quad (also the image record of copious streams and image
+// sets): its origin corner at the frame's origin, its width along the
+// frame's x axis and its height along its y axis. textureMode is the fixed
+// path's texture environment: 0 decal, 1 blend, 2 decal, 3 modulate, 4
+// replace, 5 add (others are clamped to that range). The image is used only
+// when both textureScale values exceed 1e-12; opacity is clamped to 0..1.
+struct _DtextureQuad3 {
+    DwireAt head;
+    _Dmatrix3 frame;
+    _Dcolor colorKey;
+    uint8_t colorKeyOn;
+    int8_t filter;       // non-zero linear texture filtering, 0 nearest
+    uint8_t scaleGiven;  // not read when drawing
+    int32_t textureMode;
+    const char* imageName;  // null or empty: a plain quad in the head's colour
+    float opacity;
+    double width, height;
+    double textureScale[2];
+};
+
+// The textured-quad worker of doTextureQuad2 (twoDimensional 1: the frame is
+// in view pixels from the lower left) and doTextureQuad3 (0: in model
+// space). Draws only in facet passes whose transparency admits it; with the
+// public block's quadShaderHeld set it keeps the program in use and sets
+// only its matrices, else it turns a quad shader on and off again. 0.
+MORVEL_DISP_API int drawTextureQuad(const _DtextureQuad3* quad, int twoDimensional);
+// The matrix that makes the unit square the quad: the frame scaled by the
+// width along x and the height along y. 0.
+MORVEL_DISP_API int textureQuadPlacement(const _DtextureQuad3* quad, _Dmatrix3* placement);
 
 static_assert(sizeof(_Dpoint2) == 16 && offsetof(_Dpoint2, x) == 8);
 static_assert(sizeof(_Dpoint3) == 20 && offsetof(_Dpoint3, z) == 16);
@@ -169,10 +213,25 @@ static_assert(offsetof(_Dpoly2, loopCount) == 8 && offsetof(_Dpoly2, loopCounts)
               offsetof(_Dpoly2, points) == 24);
 static_assert(offsetof(_Dmarker3, size) == 8 && offsetof(_Dmarker3, frame) == 16);
 static_assert(offsetof(_Dcopious2, length) == 8 && offsetof(_Dcopious2, stream) == 16);
+static_assert(offsetof(_Dcopious3, placement) == 8 && offsetof(_Dcopious3, length) == 112 &&
+              offsetof(_Dcopious3, stream) == 120);
+static_assert(offsetof(_DtextureQuad3, frame) == 8 && offsetof(_DtextureQuad3, colorKey) == 112 &&
+              offsetof(_DtextureQuad3, filter) == 116 && offsetof(_DtextureQuad3, scaleGiven) == 117 &&
+              offsetof(_DtextureQuad3, textureMode) == 120 && offsetof(_DtextureQuad3, imageName) == 128 &&
+              offsetof(_DtextureQuad3, opacity) == 136 && offsetof(_DtextureQuad3, width) == 144 &&
+              offsetof(_DtextureQuad3, textureScale) == 160 && sizeof(_DtextureQuad3) == 176);
 static_assert(offsetof(_DtextureQuad2, origin) == 8 && offsetof(_DtextureQuad2, textureMode) == 28 &&
               offsetof(_DtextureQuad2, imageName) == 32 && offsetof(_DtextureQuad2, opacity) == 40 &&
               offsetof(_DtextureQuad2, width) == 48 && offsetof(_DtextureQuad2, rotation) == 64 &&
               sizeof(_DtextureQuad2) == 88);
+
+// ---- Copious streams ---------------------------------------------------------
+// The length in floats of a well-formed stream, count included (1 for a
+// count below 1). 0, or 1 with *size 0: a null stream (alert 128), a count
+// above 500000, negative or no number (136), a malformed command (124). The
+// query cannot know how far the caller's array reaches; it trusts the
+// stream's own counts.
+MORVEL_DISP_API int diInqCopSize(const float* stream, unsigned* size);
 
 // ---- Arc steps ------------------------------------------------------------------
 // The step angle (degrees) for an arc of this radius: the chord stays within

@@ -38,6 +38,8 @@ protected:
     uint32_t fboId_ = 0;
     uint32_t width_;
     uint32_t height_;
+    // Share group of the context the target's GL objects were made in.
+    unsigned long glGroup_ = 0;
 };
 
 // Red-float colour and a depth texture.

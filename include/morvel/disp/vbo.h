@@ -14,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <morvel/core.h>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/types.h>
 #include <morvel/export.h>
 
@@ -104,6 +106,17 @@ MORVEL_DISP_API void diVBOClearAll();
 MORVEL_DISP_API void diVBOClearEcho();
 MORVEL_DISP_API int diVBOPrint();
 
+// ---- Point markers ------------------------------------------------------------
+// The nineteen marker shapes from the marker table, once at the buffer
+// start-up; later marker files do not change them. 0.
+MORVEL_DISP_API int diPointBuffersCreate();
+// Deletes the shapes (their vertex counts stay). 0.
+MORVEL_DISP_API int diPointBuffersDelete();
+// One point record drawn as an instanced marker (types above 7 through the
+// point primitive): 1 without drawing when buffers or instanced arrays are
+// off, so that the caller draws the point another way; else 0.
+MORVEL_DISP_API int diVBOPoint_Draw(const _Dpoint3* record);
+
 // ---- Face buffers ---------------------------------------------------------------
 
 // Negative ids, resource slot ~id of the current context group. An occupied
@@ -172,3 +185,57 @@ MORVEL_DISP_API void diVBOBrep_Delete(const char* name, int id);
 // Draws the triangle-edge record; the screen's triangle-edge entry hands
 // it over for ids of 1 and above.
 MORVEL_DISP_API int diVBOShEdge_Create(const char* name, int id, const _DtriEdge* edge);
+
+// ---- STL meshes -----------------------------------------------------------------
+
+// A large triangle mesh under (name, id), in chunks with their own boxes and
+// positions, each chunk's triangles given at several levels of detail. The
+// host builds it in this order: Create; AddVertex once per chunk;
+// AddTolerance once per level; then for each level and, within it, each
+// chunk, the chunk's triangles (AddTriangle) and one AddElements. The draw
+// takes the level that the pixel tolerance allows at the view's scale and
+// skips the chunks outside the view.
+
+// An empty mesh (replacing an STL mesh there); only the record's vertex
+// count is read: below 3 nothing is made (0). 1 when the buffer manager
+// refuses it.
+MORVEL_DISP_API int diVBOSTL_Create(const char* name, int id, const _DfaceMesh* record);
+// One chunk: its box and its vertices (float positions). 0.
+MORVEL_DISP_API int diVBOSTL_AddVertex(const char* name, int id, const TsLim3* chunkBox, const _DfaceMesh* record);
+// The tolerance of the next level. 0.
+MORVEL_DISP_API int diVBOSTL_AddTolerance(const char* name, int id, double tolerance);
+// Three indices into the chunk's vertices, onto the module's staging list. 0.
+MORVEL_DISP_API int diVBOSTL_AddTriangle(uint32_t i0, uint32_t i1, uint32_t i2);
+// The staging list becomes the triangles of the next (level, chunk) and is
+// emptied; a record of fewer than 3 vertices adds nothing. Triangles that
+// are missing or index past their chunk's vertices leave their place empty
+// (drawn as nothing), so that the places after them keep their meaning. 0.
+MORVEL_DISP_API int diVBOSTL_AddElements(const char* name, int id, const _DfaceMesh* record);
+// 1 drawn; 0 under the draw guard or without an STL mesh there.
+MORVEL_DISP_API int diVBOSTL_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOSTL_Delete(const char* name, int id);
+
+// ---- Machining meshes -----------------------------------------------------------------
+
+// One triangle of the host's machining lists (a core list of 96-byte
+// elements); the normal is the facet's, for all three vertices.
+struct TsStlCamTriangle {
+    double p0[3], p1[3], p2[3];
+    double normal[3];
+};
+static_assert(sizeof(TsStlCamTriangle) == 96);
+
+// Slots of the module-wide machining list, by negative id (slot ~id).
+MORVEL_DISP_API int diVBOSTLCAM_Idx();
+// Builds the slot's buffer from a list of TsStlCamTriangle, replacing the
+// one there; nothing for a non-negative id, a null or empty list or a slot
+// not yet made. A list of another element size stores an empty buffer. 0.
+MORVEL_DISP_API int diVBOSTLCAM_Create(int id, const TsTqList* list);
+MORVEL_DISP_API void diVBOSTLCAM_Delete(int id);
+// The buffer's draw (positions and normals as triangles, no pass test); 0
+// under the draw guard, for a non-negative id or an empty slot.
+MORVEL_DISP_API int diVBOSTLCAM_Draw(int id);
+// 1 after copying the slot's box into box; 0 without a buffer there.
+MORVEL_DISP_API int diVBOSTLCAM_Limits(int id, _Dlimit3* box);
+// Every slot's buffer; the shut-down calls it while the context is current.
+MORVEL_DISP_API void diVBOSTLCAM_Clear();

@@ -81,3 +81,18 @@ MORVEL_DISP_API int diPntInVu2(int index, const float point[2]);
 // one: 1 changed, 0 not. The pipeline is not recomputed; the caller redraws
 // or selects the view.
 MORVEL_DISP_API int diPntVuAct(const float point[2]);
+
+// ---- Standard views and clipping planes --------------------------------------
+
+// Standard orientation `view` (0 front, 1 back, 2 top, 3 bottom, 4 right,
+// 5 left, 6 isometric, 7 and 16 oblique, 8 the host's, 9 to 15 the octant
+// views); any other value gives TgIdentMat.
+MORVEL_DISP_API void diGetStdVuMat(int view, _Dmatrix3* m);
+// Turns view `index` to a standard orientation, on the active plane when
+// one is in force, else on the reference point when it applies. A changed
+// frame sets the pipe and tells the host; with redraw set and the active
+// view the host redraws. 0, or 1 with alert 102.
+MORVEL_DISP_API int diSetStdVu(int index, int standard, int redraw);
+// Front and back distances, clipping on and the eye beyond the front; the
+// active view's change is announced. Nothing for an index outside 0 to 11.
+MORVEL_DISP_API void diClipPlanesSet(int index, float front, float back);

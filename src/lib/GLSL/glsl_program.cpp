@@ -34,11 +34,11 @@ GLsizei elementCount(size_t values, size_t components, uint32_t arraySize)
 
 }  // namespace
 
-GLSLProgram::GLSLProgram() : id_(glCreateProgram()) {}
+GLSLProgram::GLSLProgram() : id_(glCreateProgram()), glGroup_(gldev::currentGroup()) {}
 
 GLSLProgram::~GLSLProgram()
 {
-    if (!gldev::contextCurrent())
+    if (!gldev::Made(glGroup_).releasable("program"))
         return;
     // Flagging first, then detaching, lets GL free a stage with its last
     // program.

@@ -56,7 +56,7 @@ GLSLShader::GLSLShader(const std::string& fileName, TeGLGLShaderType stage)
 
 GLSLShader::~GLSLShader()
 {
-    if (id_ != kNoShader && gldev::contextCurrent())
+    if (id_ != kNoShader && gldev::Made(glGroup_).releasable("shader stage"))
         glDeleteShader(id_);
 }
 
@@ -64,6 +64,7 @@ void GLSLShader::compile(const std::string& source, TeGLGLShaderType stage)
 {
     if (!validStage(stage))
         TQ_THROW("Unknown shader type");
+    glGroup_ = gldev::currentGroup();
     id_ = glCreateShader(kStages[stage].glType);
     const GLchar* text = source.c_str();
     glShaderSource(id_, 1, &text, nullptr);

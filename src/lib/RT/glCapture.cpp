@@ -56,8 +56,8 @@ glCapture::~glCapture() { release(); }
 
 void glCapture::release()
 {
-    rt::deleteTexture(colorId_);
-    rt::deleteTexture(depthId_);
+    rt::deleteTexture(colorId_, glGroup_);
+    rt::deleteTexture(depthId_, glGroup_);
 }
 
 int glCapture::pixels(uint8_t* out, size_t bytes, uint32_t format) const

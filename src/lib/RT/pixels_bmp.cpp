@@ -1,10 +1,17 @@
-// RGBA pixels to a 24-bit BMP: the writer behind the texture dump.
+// RGBA pixels to a 24-bit BMP: the writer of the off-screen dumps and of the
+// texture dump.
 #include <morvel/disp/image_buffer.h>
 
 #include <cstdio>
 #include <vector>
 
+#include <morvel/core.h>
+
 namespace {
+
+constexpr uint32_t kHeaderBytes = 54;
+constexpr uint32_t kInfoBytes = 40;
+constexpr uint32_t kPixelsPerMetre = 3780;  // 96 dpi
 
 void put16(std::vector<uint8_t>& b, uint32_t v)
 {
@@ -22,34 +29,37 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
 
 int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* fileName)
 {
-    if (width <= 0 || height <= 0 || !rgba || !fileName)
+    if (!rgba)
+        return 0;
+    if (width < 0 || height < 0 || !fileName)
         return 1;
-    // BMP rows are 4-byte aligned and stored bottom row first, as GL reads.
-    const uint64_t row = (static_cast<uint64_t>(width) * 3u + 3u) & ~uint64_t{3};
+    // BMP rows are padded to 4 bytes (3 w + w mod 4) and stored bottom row
+    // first, as GL reads.
+    const uint64_t row = static_cast<uint64_t>(width) * 3u + static_cast<uint64_t>(width % 4);
     const uint64_t image = row * static_cast<uint64_t>(height);
-    if (image > 0x7FFFFFFFu - 54u)
+    if (image > 0x7FFFFFFFu - kHeaderBytes)
         return 1;
 
     std::vector<uint8_t> header;
     header.push_back('B');
     header.push_back('M');
-    put32(header, static_cast<uint32_t>(54 + image));
+    put32(header, static_cast<uint32_t>(kHeaderBytes + image));
     put32(header, 0);
-    put32(header, 54);
-    put32(header, 40);
+    put32(header, kHeaderBytes);
+    put32(header, kInfoBytes);
     put32(header, static_cast<uint32_t>(width));
     put32(header, static_cast<uint32_t>(height));
     put16(header, 1);
     put16(header, 24);
     put32(header, 0);  // no compression
-    put32(header, static_cast<uint32_t>(image));
-    put32(header, 2835);  // 72 dpi
-    put32(header, 2835);
+    put32(header, 0);  // image size: may be 0 for uncompressed rows
+    put32(header, kPixelsPerMetre);
+    put32(header, kPixelsPerMetre);
     put32(header, 0);
     put32(header, 0);
 
-    std::FILE* file = std::fopen(fileName, "wb");
-    if (!file)
+    std::FILE* file = nullptr;
+    if (TqFileOpen(&file, fileName, "wb") != 0 || !file)
         return 1;
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     std::vector<uint8_t> line(static_cast<size_t>(row), 0);
@@ -62,6 +72,8 @@ int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* file
         }
         ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     }
+    // A write that fails (a full disk) is a failure even when only the
+    // close finds it.
     ok = std::fclose(file) == 0 && ok;
     return ok ? 0 : 1;
 }

@@ -24,16 +24,16 @@ int readTexture(uint32_t texture, uint32_t format, uint32_t type, void* out, siz
     return 0;
 }
 
-void deleteTexture(uint32_t& texture)
+void deleteTexture(uint32_t& texture, unsigned long group)
 {
-    if (texture != 0 && gldev::contextCurrent())
+    if (texture != 0 && gldev::Made(group).releasable("render target texture"))
         glDeleteTextures(1, &texture);
     texture = 0;
 }
 
-void deleteRenderbuffer(uint32_t& renderbuffer)
+void deleteRenderbuffer(uint32_t& renderbuffer, unsigned long group)
 {
-    if (renderbuffer != 0)
+    if (renderbuffer != 0 && gldev::Made(group).releasable("render target depth buffer"))
         fboDeleteRenderbuffers(1, &renderbuffer);
     renderbuffer = 0;
 }
@@ -62,7 +62,8 @@ const InstallDeleters installDeleters;
 
 namespace YK::OSR {
 
-RenderTexture::RenderTexture(uint32_t width, uint32_t height) : width_(width), height_(height)
+RenderTexture::RenderTexture(uint32_t width, uint32_t height)
+    : width_(width), height_(height), glGroup_(gldev::currentGroup())
 {
     fboGenFramebuffers(1, &fboId_);
     fboBindFramebuffer(fboId_);
@@ -70,7 +71,7 @@ RenderTexture::RenderTexture(uint32_t width, uint32_t height) : width_(width), h
 
 RenderTexture::~RenderTexture()
 {
-    if (fboId_ != 0)
+    if (fboId_ != 0 && gldev::Made(glGroup_).releasable("render target frame buffer"))
         fboDeleteFramebuffers(1, &fboId_);
 }
 
@@ -86,8 +87,8 @@ RTDepth::RTDepth(uint32_t width, uint32_t height) : RenderTexture(width, height)
 
 RTDepth::~RTDepth()
 {
-    rt::deleteTexture(colorId_);
-    rt::deleteTexture(depthId_);
+    rt::deleteTexture(colorId_, glGroup_);
+    rt::deleteTexture(depthId_, glGroup_);
 }
 
 int RTDepth::pixels(float* out, size_t count) const
@@ -104,8 +105,8 @@ RTCmVerify::RTCmVerify(uint32_t width, uint32_t height) : RenderTexture(width, h
 
 RTCmVerify::~RTCmVerify()
 {
-    rt::deleteTexture(colorId_);
-    rt::deleteTexture(depthId_);
+    rt::deleteTexture(colorId_, glGroup_);
+    rt::deleteTexture(depthId_, glGroup_);
 }
 
 int RTCmVerify::pixels(float* out, size_t count) const
@@ -127,8 +128,8 @@ RTTopDepth::RTTopDepth(uint32_t width, uint32_t height) : RenderTexture(width, h
 
 RTTopDepth::~RTTopDepth()
 {
-    rt::deleteTexture(colorId_);
-    rt::deleteRenderbuffer(depthRb_);
+    rt::deleteTexture(colorId_, glGroup_);
+    rt::deleteRenderbuffer(depthRb_, glGroup_);
 }
 
 int RTTopDepth::pixels(float* out, size_t count) const
@@ -142,7 +143,7 @@ RenderColorTarget::RenderColorTarget(uint32_t width, uint32_t height) : RenderTe
     fboBindFramebuffer(0);
 }
 
-RenderColorTarget::~RenderColorTarget() { rt::deleteTexture(colorId_); }
+RenderColorTarget::~RenderColorTarget() { rt::deleteTexture(colorId_, glGroup_); }
 
 int RenderColorTarget::pixels(float* out, size_t count) const
 {
@@ -155,7 +156,7 @@ RenderShadowTarget::RenderShadowTarget(uint32_t width, uint32_t height) : Render
     fboBindFramebuffer(0);
 }
 
-RenderShadowTarget::~RenderShadowTarget() { rt::deleteTexture(colorId_); }
+RenderShadowTarget::~RenderShadowTarget() { rt::deleteTexture(colorId_, glGroup_); }
 
 int RenderShadowTarget::pixels(uint8_t* out, size_t bytes) const
 {
@@ -176,8 +177,8 @@ RenderLayerSet::RenderLayerSet(uint32_t width, uint32_t height, int layers) : Re
 RenderLayerSet::~RenderLayerSet()
 {
     for (uint32_t& texture : layers_)
-        rt::deleteTexture(texture);
-    rt::deleteRenderbuffer(depthRb_);
+        rt::deleteTexture(texture, glGroup_);
+    rt::deleteRenderbuffer(depthRb_, glGroup_);
 }
 
 uint32_t RenderLayerSet::layerId(int layer) const

@@ -12,7 +12,7 @@ namespace rt {
 int readTexture(uint32_t texture, uint32_t format, uint32_t type, void* out, size_t capacity, size_t needed);
 
 // Deletes a texture or renderbuffer name unless it is 0, and zeroes it.
-void deleteTexture(uint32_t& texture);
-void deleteRenderbuffer(uint32_t& renderbuffer);
+void deleteTexture(uint32_t& texture, unsigned long group);
+void deleteRenderbuffer(uint32_t& renderbuffer, unsigned long group);
 
 }  // namespace rt

@@ -6,6 +6,8 @@
 #include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/glmodes.h>
+#include <morvel/disp/module.h>
+#include <morvel/disp/textures.h>
 #include <morvel/gl.h>
 #include <morvel/platform.h>
 
@@ -14,6 +16,7 @@
 #include <epoxy/gl.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <new>
 
 int32_t TgOpenGLdriver = 2;
@@ -39,6 +42,7 @@ constexpr PlPixelFormat kPixelFormat{24, 0, 24, 1};
 enum DummyStatus { kDummyOk = 0, kDummyContext = 5 };
 
 DummyContext* gDummy = nullptr;
+bool gRunning = false;
 // The one context diContextInit made: the only one diContextRelease may delete.
 HGLRC gInitContext = nullptr;
 
@@ -68,11 +72,19 @@ void dummyContextDestroy()
 {
     if (!gDummy)
         return;
+    const HGLRC temporary = gDummy->rc;
     // Makes the pair that was current before current again, when both still live.
-    PlTempContextDelete(gDummy->dc, gDummy->rc);
+    PlTempContextDelete(gDummy->dc, temporary);
     glDeviceDc = nullptr;
     delete gDummy;
     gDummy = nullptr;
+    // The library goes on in the context that is current again. The
+    // temporary context's texture context names a handle that is gone and
+    // that a later context may get again: it goes too (it holds no texture).
+    diTxtrCtxDel(temporary);
+    glCurrentContext = PlGlCurrentContext();
+    if (glCurrentContext)
+        diTxtrCtxSet(glCurrentContext, 1);
 }
 
 int glInitialState()
@@ -98,6 +110,7 @@ int glContextBind()
 {
     viewMatrixLoaded = 0;
     glDrawingFront = 1;
+    // Whoever made it: the host's own context is adopted as it is.
     glCurrentContext = PlGlCurrentContext();
     glReadDrawCost = 0;
     glCopyCost = 1;
@@ -134,16 +147,45 @@ int glStartupSetup(HDC* holder, int width, int height)
     glContextBind();
     if (glCurrentContext)
         PlSwapInterval(0);  // no wait for the vertical retrace
+    gRunning = true;
     return 0;
 }
 
 bool gldev::contextCurrent()
 {
-    return PlGlCurrentContext() != nullptr;
+    return PlGlContextIsCurrent() != 0;
+}
+
+bool gldev::running() { return gRunning; }
+
+unsigned long gldev::currentGroup()
+{
+    return PlGlShareGroup(PlGlCurrentContext());
+}
+
+bool gldev::Made::releasable(const char* what) const
+{
+    // Nothing was made in a context.
+    if (group_ == 0)
+        return false;
+    const unsigned long now = currentGroup();
+    if (now == group_)
+        return true;
+    char line[160];
+    std::snprintf(line, sizeof line, "%s not deleted: %s", what,
+                  now == 0 ? "no GL context is current" : "the current GL context does not share them");
+    // The module log exists from diModInit to diModExit; a release outside
+    // that time must not make one that nothing ends.
+    if (HbDi::Module::_moduleLog)
+        HbDi::Module::_moduleLog->warn("%s", line);
+    else
+        PlDebugOut(line);
+    return false;
 }
 
 int glShutdownFree()
 {
+    gRunning = false;
     TqMemFree(reinterpret_cast<void**>(&glSavedPixels));
     TqMemFree(reinterpret_cast<void**>(&TgGLVendor));
     TqMemFree(reinterpret_cast<void**>(&TgGLRenderer));

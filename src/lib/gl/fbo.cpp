@@ -56,10 +56,26 @@ void attachRenderbuffer(GLenum attachment, uint32_t renderbuffer)
     }
 }
 
+// The frame buffer the host drew into when the library first bound one of its
+// own: a toolkit's window may be a frame-buffer object, not 0. Binding 0 means
+// "give the host its frame buffer back".
+GLint gHostFramebuffer = 0;
+bool gInOwnFramebuffer = false;
+
 }  // namespace
 
 void fboBindFramebuffer(uint32_t id)
 {
+    if (road() == Road::None)
+        return;
+    if (id != 0 && !gInOwnFramebuffer) {
+        gHostFramebuffer = 0;
+        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &gHostFramebuffer);
+        gInOwnFramebuffer = true;
+    } else if (id == 0) {
+        id = gInOwnFramebuffer ? static_cast<uint32_t>(gHostFramebuffer) : 0;
+        gInOwnFramebuffer = false;
+    }
     switch (road()) {
     case Road::Core: glBindFramebuffer(GL_FRAMEBUFFER, id); break;
     case Road::Ext: glBindFramebufferEXT(GL_FRAMEBUFFER_EXT, id); break;

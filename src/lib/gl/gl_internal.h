@@ -1,13 +1,53 @@
 // What the GL device offers the library's other modules beside its exports.
 #pragma once
 
+#include <morvel/export.h>
+
+class YkDispPubVars;
+struct DecalEntry;
+
 namespace gldev {
 
-// True while a GL context is current on this thread. GL objects are
-// released only then: a GL call without a context has nothing to act on,
-// and the dispatch layer aborts on it. Without a context a release forgets
-// the names, which die with the context they belong to, and still frees the
-// memory that held them.
+// True while a GL context is current on this thread, whoever made it. A GL
+// call without a context has nothing to act on, and the dispatch layer
+// aborts on it.
 bool contextCurrent();
+
+// True from the GL start-up to the shut-down: outside it the library makes
+// no GL object, since nothing would release it.
+bool running();
+
+// Share group of the context current now; 0 when none is.
+unsigned long currentGroup();
+
+// The share group that GL objects were made in, taken when they are made.
+// Their names mean something only to a context of that group: with another
+// context current (or none) a release forgets them and logs it, rather than
+// deleting whatever the same names are there. They die with their group.
+class Made {
+public:
+    Made() : group_(currentGroup()) {}
+    // For holders that live longer than their objects (statics among them,
+    // which must make no GL call when constructed): nothing made yet.
+    constexpr explicit Made(unsigned long group) : group_(group) {}
+
+    // True when a context of the group is current; otherwise logs that
+    // `what` is left to its group and answers false.
+    bool releasable(const char* what) const;
+    // Takes the group current now, for objects made after their owner.
+    void retake() { group_ = currentGroup(); }
+
+private:
+    unsigned long group_;
+};
+
+// Deletes the environment's image buffer (when it has one) and empties its
+// fields.
+void imageBufferRelease(YkDispPubVars& pub);
+
+// The current texture context's echo decal, the entry a decal echo keeps
+// outside the cache until diTxtrDecalEchoEnd; null without a current
+// texture context. Exported for its tests.
+MORVEL_DISP_API DecalEntry* echoDecal();
 
 }  // namespace gldev

@@ -1,8 +1,11 @@
 // The environment's image buffer, the texture dump and the window read-back.
 #include <morvel/disp/image_buffer.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <epoxy/gl.h>
+#include <utility>
+#include <vector>
 #include <morvel/core.h>
 #include <morvel/disp/fbo.h>
 #include <morvel/disp/vars.h>
@@ -22,13 +25,43 @@ uint32_t powerOfTwoAtLeast(int n, int cap)
     return static_cast<int64_t>(p) > cap ? static_cast<uint32_t>(cap) : p;
 }
 
+// The share group each environment's image buffer was made in.
+std::vector<std::pair<const YkDispPubVars*, gldev::Made>>& madeIn()
+{
+    static std::vector<std::pair<const YkDispPubVars*, gldev::Made>> groups;
+    return groups;
+}
+
 }  // namespace
+
+void gldev::imageBufferRelease(YkDispPubVars& pub)
+{
+    if (pub.imageBufferFbo == 0)
+        return;
+    auto& groups = madeIn();
+    auto it = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == &pub; });
+    if (it != groups.end()) {
+        if (it->second.releasable("image buffer")) {
+            const GLuint textures[2] = {pub.imageBufferColor, pub.imageBufferDepth};
+            glDeleteTextures(2, textures);
+            fboDeleteFramebuffers(1, &pub.imageBufferFbo);
+        }
+        groups.erase(it);
+    }
+    pub.imageBufferFbo = 0;
+    pub.imageBufferWidth = pub.imageBufferHeight = 0;
+    pub.imageBufferColor = pub.imageBufferDepth = 0;
+}
 
 int diImageBufferInit(int width, int height)
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     if (!diFBOAvail() || pub.imageBufferFbo != 0)
         return 0;
+    // Nothing could release what is made without a context or after the
+    // shut-down.
+    if (!gldev::running() || !gldev::contextCurrent())
+        return 1;
     const int cap = YkGLMaxTextureSize();
     const uint32_t w = powerOfTwoAtLeast(width, cap), h = powerOfTwoAtLeast(height, cap);
 
@@ -51,6 +84,7 @@ int diImageBufferInit(int width, int height)
     fboBindFramebuffer(0);
     glDrawBuffer(static_cast<GLenum>(drawBuffer));
 
+    madeIn().emplace_back(&pub, gldev::Made());
     pub.imageBufferFbo = fbo;
     pub.imageBufferWidth = w;
     pub.imageBufferHeight = h;
@@ -61,16 +95,7 @@ int diImageBufferInit(int width, int height)
 
 int diImageBufferDel()
 {
-    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
-    if (pub.imageBufferFbo == 0)
-        return 0;
-    const GLuint textures[2] = {pub.imageBufferColor, pub.imageBufferDepth};
-    if (gldev::contextCurrent())
-        glDeleteTextures(2, textures);
-    fboDeleteFramebuffers(1, &pub.imageBufferFbo);
-    pub.imageBufferFbo = 0;
-    pub.imageBufferWidth = pub.imageBufferHeight = 0;
-    pub.imageBufferColor = pub.imageBufferDepth = 0;
+    gldev::imageBufferRelease(YkDispPubVars::get(nullptr));
     return 0;
 }
 

@@ -4,11 +4,13 @@
 #include <morvel/disp/screen.h>
 
 #include <morvel/disp/config.h>
+#include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/glmodes.h>
 #include <morvel/disp/level.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/presets.h>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
@@ -56,11 +58,11 @@ GlRect viewRect(const DspView& v, const DspWin& win)
             int(v.devWidth), int(v.devHeight)};
 }
 
-screen::QuadRecord backgroundQuad()
+_DtextureQuad2 backgroundQuad()
 {
-    screen::QuadRecord q{};
-    q.at.flags = kFlagNoBoxCheck;
-    q.at.width = 1;
+    _DtextureQuad2 q{};
+    q.head.flags = kFlagNoBoxCheck;
+    q.head.width = 1;
     return q;
 }
 
@@ -69,29 +71,38 @@ struct Placement {
     double width, height;
 };
 
-Placement bgImagePlace(int imageWidth, int imageHeight)
+// Where the background image goes in the current view; false when its mode
+// needs the image's size and that could not be read (the plain background
+// stays then).
+bool bgImagePlace(int imageWidth, int imageHeight, Placement& out)
 {
     const YkDispPubVars& p = pub();
     const DspView& v = *p.curView;
-    Placement out{0, 0, 0, 0};
+    const bool sized = imageWidth > 0 && imageHeight > 0;
+    out = Placement{0, 0, 0, 0};
     switch (TgBkgdImage.mode) {
     case kBkgdTile:
     case kBkgdStretch:
         out.width = v.devWidth;
         out.height = v.devHeight;
-        return out;
+        return true;
     case kBkgdCentre:
+        if (!sized)
+            return false;
         out.width = imageWidth;
         out.height = imageHeight;
         break;
     case kBkgdFixedWidth:
+        if (!sized)
+            return false;
         out.width = v.xScale * TgBkgdImage.size;
-        // An image without width keeps a zero height rather than dividing by 0.
-        out.height = imageWidth > 0 ? imageHeight * out.width / imageWidth : 0;
+        out.height = imageHeight * out.width / imageWidth;
         break;
     case kBkgdFixedHeight:
+        if (!sized)
+            return false;
         out.height = v.yScale * TgBkgdImage.size;
-        out.width = imageHeight > 0 ? imageWidth * out.height / imageHeight : 0;
+        out.width = imageWidth * out.height / imageHeight;
         break;
     default:
         break;
@@ -106,25 +117,27 @@ Placement bgImagePlace(int imageWidth, int imageHeight)
     }
     out.x = float((v.devWidth - out.width) / 2);
     out.y = float((v.devHeight - out.height) / 2);
-    return out;
+    return true;
 }
 
 void bgImageDraw(const char* name)
 {
     int iw = 0, ih = 0;
     const bool sized = diImageSize(name, &iw, &ih) == 0 && iw > 0 && ih > 0;
-    screen::QuadRecord q = backgroundQuad();
-    const Placement at = bgImagePlace(sized ? iw : 0, sized ? ih : 0);
-    q.x = at.x;
-    q.y = at.y;
+    Placement at{};
+    if (!bgImagePlace(sized ? iw : 0, sized ? ih : 0, at))
+        return;
+    _DtextureQuad2 q = backgroundQuad();
+    q.origin[0] = at.x;
+    q.origin[1] = at.y;
     q.width = at.width;
     q.height = at.height;
     if (TgBkgdImage.mode == kBkgdTile) {
-        q.repeat = 1;
-        q.repeatX = sized ? q.width / iw : 1.0;
-        q.repeatY = sized ? q.height / ih : 1.0;
+        q.scaleGiven = 1;
+        q.textureScale[0] = sized ? q.width / iw : 1.0;
+        q.textureScale[1] = sized ? q.height / ih : 1.0;
     }
-    q.image = name;
+    q.imageName = name;
     q.opacity = 1.0f;
     pub().primTable.textureQuad2(&q);
 }
@@ -132,13 +145,13 @@ void bgImageDraw(const char* name)
 void gradientDraw()
 {
     YkDispPubVars& p = pub();
-    screen::QuadRecord q = backgroundQuad();
+    _DtextureQuad2 q = backgroundQuad();
     q.width = p.curView->devWidth;
     q.height = p.curView->devHeight;
     // A tiled render lays one gradient across the whole image.
     if (p.osrTiling) {
-        q.x = float(-(p.osrTileColumn * p.osrTileWidth));
-        q.y = float(-(p.osrTileRow * p.osrTileHeight));
+        q.origin[0] = float(-(p.osrTileColumn * p.osrTileWidth));
+        q.origin[1] = float(-(p.osrTileRow * p.osrTileHeight));
         q.width = p.osrFullWidth;
         q.height = p.osrFullHeight;
     }
@@ -147,6 +160,8 @@ void gradientDraw()
     p.quadShaderHeld = 1;
     p.primTable.textureQuad2(&q);
     p.quadShaderHeld = 0;
+    // The gradient program must not stay in use for what is drawn next.
+    diShdrOff();
 }
 
 }  // namespace

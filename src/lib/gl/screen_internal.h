@@ -12,21 +12,6 @@ constexpr int kShaderQuad2Gradient = 20;
 
 namespace screen {
 
-// The screen-space quad record that the screen hands to the textured-quad
-// primitive (primTable.textureQuad2), zeroed before use: position in window
-// pixels from the lower left, no rotation, repeat factors only with the
-// repeat flag.
-struct QuadRecord {
-    DwireAt at;
-    float x, y;
-    uint8_t repeat;
-    const char* image;
-    float opacity;
-    double width, height;
-    double rotation;  // degrees
-    double repeatX, repeatY;
-};
-
 // Hands points (x, y, z doubles) to TgDspPtrs.triangulate and draws the
 // triangles it returns as GL_TRIANGLES, calling vertex with each index.
 // 1 when an index lies outside 0 to count - 1: nothing is drawn.

@@ -10,8 +10,10 @@
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/dispatch.h>
+#include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/level.h>
+#include <morvel/disp/prim.h>
 #include <morvel/disp/utilities.h>
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
@@ -331,14 +333,14 @@ int screenTextureQuad(const char* image, int, float opacity, int, const float* c
 {
     if (!corner)
         return 0;
-    screen::QuadRecord quad{};
-    quad.image = image;
+    _DtextureQuad2 quad{};
+    quad.imageName = image;
     quad.opacity = opacity;
     quad.width = width;
     // Callers pass the height negated (y grows downward in device space).
     quad.height = -height;
-    quad.x = corner[0];
-    quad.y = corner[1];
+    quad.origin[0] = corner[0];
+    quad.origin[1] = corner[1];
     return doTextureQuad2(&quad);
 }
 
@@ -359,10 +361,10 @@ int screenColorRect(const void* colorRecord, double r0, double r1, double r2, do
     const float s1[3] = {float(r1 + 3), float(r3 - 3), 0.0f};
     diObjToDev(s0, d0);
     diObjToDev(s1, d1);
-    screen::QuadRecord quad{};
-    quad.at.width = 1;
-    quad.x = d0[0];
-    quad.y = height - d0[1];
+    _DtextureQuad2 quad{};
+    quad.head.width = 1;
+    quad.origin[0] = d0[0];
+    quad.origin[1] = height - d0[1];
     quad.opacity = 1.0f;
     quad.width = d1[0] - d0[0];
     quad.height = d0[1] - d1[1];
@@ -372,13 +374,15 @@ int screenColorRect(const void* colorRecord, double r0, double r1, double r2, do
     float d[2];
     const float w[3] = {float(r0), float(r2), 0.0f};
     diWldToRdev(w, d);
-    quad.x = d[0];
-    quad.y = height - d[1];
+    quad.origin[0] = d[0];
+    quad.origin[1] = height - d[1];
     screen::quadShaderOn(kShaderQuad2Gradient);
     screen::quadShaderCorners(corners[3], corners[2], corners[0], corners[1]);
     p.quadShaderHeld = 1;
     p.primTable.textureQuad2(&quad);
     p.quadShaderHeld = 0;
+    // The gradient program must not stay in use for what is drawn next.
+    diShdrOff();
     YkGLDepthTest(1);
     return 0;
 }

@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "gl/gl_internal.h"
 #include "kernel/kernel.h"
 
 int32_t TgIgnoreTxtrError = 0;
@@ -33,8 +34,9 @@ constexpr uint8_t kKindOneDim = 2;
 constexpr uint8_t kKindTwoDim = 3;
 constexpr double kOpacityTolerance = 1e-6;
 
-// Texture-environment modes by a decal's index.
-constexpr GLint kEnvModes[] = {GL_DECAL, GL_BLEND, GL_DECAL, GL_MODULATE, GL_REPLACE};
+// Texture-environment modes by a decal's index; 5 is the textured quads'
+// highlight, the image added to the colour.
+constexpr GLint kEnvModes[] = {GL_DECAL, GL_BLEND, GL_DECAL, GL_MODULATE, GL_REPLACE, GL_ADD};
 
 enum DecalState : int { kNoDecal = 0, kDecal1D = 1, kDecalType = 2 };  // negated: on GL_TEXTURE_2D
 
@@ -48,6 +50,7 @@ struct TextureContext {
     int32_t contourTex;   // -1 none
     int32_t count;
     int32_t capacity;
+    unsigned long group;  // share group its textures were made in; 0 before the first
 };
 
 struct ContourCache {
@@ -103,12 +106,26 @@ TextureContext* addContext(HGLRC key)
     return c;
 }
 
-void deleteContour(TextureContext& c)
+// The textures are deleted only while a context of their group is current.
+bool releasable(const TextureContext& c)
+{
+    return gldev::Made(c.group).releasable("textures of a texture context");
+}
+
+// The group of the context current now, which is about to make a texture.
+void noteGroup(TextureContext& c)
+{
+    if (c.group == 0)
+        c.group = gldev::currentGroup();
+}
+
+void deleteContour(TextureContext& c, bool live)
 {
     if (c.contourTex == -1)
         return;
     const GLuint name = static_cast<GLuint>(c.contourTex);
-    glDeleteTextures(1, &name);
+    if (live)
+        glDeleteTextures(1, &name);
     c.contourTex = -1;
     kernel::pub().contourTexture = 0;
 }
@@ -116,9 +133,11 @@ void deleteContour(TextureContext& c)
 // Deletes the context's textures and empties its cache; the record stays.
 void emptyContext(TextureContext& c)
 {
+    const bool made = c.contourTex != -1 || (c.decals && c.count > 0) || c.echoDecal.image.texture > 0;
+    const bool live = made && releasable(c);
     if (c.decals) {
         for (int i = 0; i < c.count; ++i) {
-            if (c.decals[i].image.texture > 0) {
+            if (live && c.decals[i].image.texture > 0) {
                 const GLuint name = static_cast<GLuint>(c.decals[i].image.texture);
                 glDeleteTextures(1, &name);
             }
@@ -127,11 +146,19 @@ void emptyContext(TextureContext& c)
     }
     // Deleted even when no decal was ever cached, so that no contour texture
     // outlives its texture context.
-    deleteContour(c);
+    deleteContour(c, live);
+    // A texture the echo still holds has no cache entry to be deleted with.
+    if (c.echoDecal.image.texture > 0) {
+        const GLuint name = static_cast<GLuint>(c.echoDecal.image.texture);
+        if (live)
+            glDeleteTextures(1, &name);
+        c.echoDecal.image.texture = 0;
+    }
     TqMemFree(&c.echoDecal.image.pixels);
     c.count = 0;
     c.capacity = 0;
     c.current = nullptr;
+    c.group = 0;
 }
 
 void unlinkAndFree(TextureContext* c)
@@ -156,14 +183,26 @@ bool matches(const DecalEntry& e, const char* name, uint8_t kind, float opacity,
     return std::fabs(static_cast<double>(e.image.opacity) - opacity) < kOpacityTolerance && e.repeat == repeat;
 }
 
-DecalEntry* lookup(TextureContext& c, const char* name, uint8_t kind, float opacity, const uint8_t* key, int repeat)
+DecalEntry* cacheLookup(TextureContext& c, const char* name, uint8_t kind, float opacity, const uint8_t* key,
+                        int repeat)
 {
-    if (c.current && matches(*c.current, name, kind, opacity, key, repeat))
-        return c.current;
     for (int i = 0; i < c.count; ++i)
         if (matches(c.decals[i], name, kind, opacity, key, repeat))
             return &c.decals[i];
     return nullptr;
+}
+
+DecalEntry* lookup(TextureContext& c, const char* name, uint8_t kind, float opacity, const uint8_t* key, int repeat)
+{
+    if (c.current && matches(*c.current, name, kind, opacity, key, repeat))
+        return c.current;
+    return cacheLookup(c, name, kind, opacity, key, repeat);
+}
+
+// A decal on the rectangle target, whose coordinates run in pixels.
+bool onRectangle(const DecalEntry& e)
+{
+    return e.image.kind == kKindTwoDim && !e.repeat && TgGLTextureType == GL_TEXTURE_RECTANGLE;
 }
 
 // Room for one more entry; growing moves the array, so the public decal
@@ -175,7 +214,8 @@ bool reserveEntry(TextureContext& c)
     YkDispPubVars& pub = kernel::pub();
     const DecalEntry* held = static_cast<const DecalEntry*>(pub.decalEntry);
     const int32_t heldTexture = held ? held->image.texture : 0;
-    const std::ptrdiff_t currentIndex = c.current ? c.current - c.decals : -1;
+    // The echo entry lies outside the array and stays where it is.
+    const std::ptrdiff_t currentIndex = c.current && c.current != &c.echoDecal ? c.current - c.decals : -1;
     const int newCapacity = c.capacity + kDecalCacheStep;
     void* block = c.decals;
     if (TqMemResize(sizeof(DecalEntry) * newCapacity, &block) != 0)
@@ -183,7 +223,8 @@ bool reserveEntry(TextureContext& c)
     c.decals = static_cast<DecalEntry*>(block);
     std::memset(c.decals + c.capacity, 0, sizeof(DecalEntry) * kDecalCacheStep);
     c.capacity = newCapacity;
-    c.current = currentIndex >= 0 ? c.decals + currentIndex : nullptr;
+    if (currentIndex >= 0)
+        c.current = c.decals + currentIndex;
     if (held) {
         pub.decalEntry = nullptr;
         for (int i = 0; i < c.count; ++i)
@@ -208,6 +249,7 @@ int uploadDecal(int filter, int dims, DecalEntry& e)
     const bool fresh = e.image.texture == 0;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         e.image.texture = static_cast<int32_t>(name);
     }
@@ -389,7 +431,10 @@ int diTxtrDecalEnable(int dims, int envIndex, int filter, int repeat, float opac
     }
     const int state = dims == 1 ? kDecal1D : kDecalType;
     gDecalState = repeat ? -state : state;
-    YkDispPriVars::get(nullptr).textureLast = e->image.texture;
+    YkDispPriVars& pri = YkDispPriVars::get(nullptr);
+    pri.textureLast = e->image.texture;
+    // The shaders combine the texel as this index says.
+    pri.textureEnvMode = envIndex;
     c.current = e;
     if (entry)
         *entry = e;
@@ -460,6 +505,7 @@ int diTxtrContourCreate(int mode, int bandA, int bandB, const uint8_t* colourA, 
     const bool fresh = gCurrent->contourTex == -1;
     if (fresh) {
         GLuint name = 0;
+        noteGroup(*gCurrent);
         glGenTextures(1, &name);
         gCurrent->contourTex = static_cast<int32_t>(name);
     }
@@ -519,4 +565,62 @@ int diTxtrContourEnable()
     }
     gContourEnabled = true;
     return 0;
+}
+
+void diTxtrMatSet(int mode, const _Dmatrix3* placement)
+{
+    const DecalEntry* d = gCurrent ? gCurrent->current : nullptr;
+    // The part of the texture the image fills: a share of a padded
+    // texture, or pixels on the rectangle target.
+    double sx = 1, sy = 1;
+    // The entry's own flag says whether its image was padded: the
+    // context's may predate the display-level decision.
+    const bool padded = d && d->image.powerOfTwo != 0;
+    if (padded && d->image.paddedWidth && d->image.paddedHeight) {
+        sx = double(d->image.width) / d->image.paddedWidth;
+        sy = double(d->image.height) / d->image.paddedHeight;
+    } else if (d && !padded && (!placement || mode == 0) && onRectangle(*d)) {
+        sx = d->image.width;
+        sy = d->image.height;
+    }
+    // Column after column, as GL loads it.
+    GLdouble m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const double scale[3] = {sx, sy, 1};
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 4; ++c)
+            m[4 * c + r] = placement ? scale[r] * placement->m[r][c] : (r == c ? scale[r] : 0);
+    glMatrixMode(GL_TEXTURE);
+    glLoadMatrixd(m);
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void diTxtrDecalEchoEnd(int keep)
+{
+    if (!keep || !gCurrent)
+        return;
+    TextureContext& c = *gCurrent;
+    DecalEntry& echo = c.echoDecal;
+    // An echo that holds no texture has nothing to keep.
+    if (echo.image.texture <= 0)
+        return;
+    const uint8_t* key = echo.image.colorKeyOn ? echo.image.colorKey : nullptr;
+    if (cacheLookup(c, echo.image.fileName, echo.image.kind, echo.image.opacity, key, echo.repeat))
+        return;
+    if (!reserveEntry(c))
+        return;
+    // The cache takes the texture over in the group it was made in, the
+    // current one.
+    noteGroup(c);
+    DecalEntry& e = c.decals[c.count++];
+    e = echo;
+    e.image.pixels = nullptr;
+    e.image.capacity = 0;
+    if (c.current == &echo)
+        c.current = &e;
+    echo.image.texture = 0;
+}
+
+DecalEntry* gldev::echoDecal()
+{
+    return gCurrent ? &gCurrent->echoDecal : nullptr;
 }

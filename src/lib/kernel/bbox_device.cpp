@@ -2,11 +2,14 @@
 // the projected primitives hand it grows devExtents instead of being drawn,
 // so that a draw through the host's draw callback measures the drawing in
 // device pixels. The caller empties the extents first and reads them after.
+#include <algorithm>
+
 #include <morvel/core.h>
 #include <morvel/disp/conversions.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/vars.h>
 
+#include "segment_test.h"
 #include "soft_devices.h"
 
 namespace kernel {
@@ -20,35 +23,30 @@ constexpr uint8_t kNotMeasured = 0x08;
 
 bool skipping() { return (gAttributeFlags & kNotMeasured) != 0; }
 
-void grow(float x, float y) {
-    const int refused = growExtents(YkDispPubVars::get(nullptr).devExtents, x, y);
+void logRefused(int refused) {
     for (int i = 0; i < refused; ++i) TqErrLogNum(TqDispErrID(), kAlertExtentTooLarge, "", 0);
 }
 
-void growProjected(const float* point4) {
-    const float obj[3] = {point4[0], point4[1], point4[2]};
-    float dev[2];
-    diObjToDev(obj, dev);
-    grow(dev[0], dev[1]);
+void grow(float x, float y) { logRefused(growExtents(YkDispPubVars::get(nullptr).devExtents, x, y)); }
+
+// Grows the extents by count points, the refusals logged one by one as they
+// come. The loop works on a copy, written back before each log and at the
+// end, so that the four values stay at hand.
+void growRun(const float* xy, int count) {
+    float* ext = YkDispPubVars::get(nullptr).devExtents;
+    float e[4] = {ext[0], ext[1], ext[2], ext[3]};
+    for (int i = 0; i < count; ++i) {
+        const int refused = growExtents(e, xy[2 * i], xy[2 * i + 1]);
+        if (refused != 0) {
+            std::copy(e, e + 4, ext);
+            logRefused(refused);
+        }
+    }
+    std::copy(e, e + 4, ext);
 }
 
 }  // namespace
 
-int growExtents(float ext[4], float x, float y) {
-    int refused = 0;
-    const auto side = [&refused](float& edge, float value, bool larger) {
-        if (larger ? value > edge : value < edge) {
-            const double d = value;
-            if (larger ? d > kExtentLimit : d < -kExtentLimit) ++refused;
-            else edge = value;
-        }
-    };
-    side(ext[1], x, true);
-    side(ext[0], x, false);
-    side(ext[3], y, true);
-    side(ext[2], y, false);
-    return refused;
-}
 
 int bboxSetAttributes(const DwireAt* at) {
     if (at) gAttributeFlags = at->flags;
@@ -57,7 +55,7 @@ int bboxSetAttributes(const DwireAt* at) {
 
 int bboxPoints(int count, const float* xy) {
     if (skipping()) return 0;
-    for (int i = 0; i < count; ++i) grow(xy[2 * i], xy[2 * i + 1]);
+    growRun(xy, count);
     return 0;
 }
 
@@ -88,11 +86,19 @@ int bboxHierPline3(double sizeLimit, int branching, const float*, const float*,
     const auto* nodes = static_cast<const DspHierNode*>(nodesArg);
     const auto* points = static_cast<const float*>(pointsArg);
     if (!nodes || !points || nodes[0].startPoint < 0) return 0;
-    growProjected(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint));
-    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [points](int, int point) {
-        growProjected(points + kHierPointFloats * static_cast<size_t>(point));
+    const DeviceProjection project(YkDispPubVars::get(nullptr));
+    float first[2];
+    project(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint), first);
+    grow(first[0], first[1]);
+    // A run is projected whole, then grows the extents point by point.
+    auto measure = [&](const HierLeaf* run, int count) {
+        float device[2 * kHierRunLeaves];
+        project.run(points, kHierPointFloats, run, count, device);
+        growRun(device, count);
         return false;
-    });
+    };
+    HierLeafRuns<decltype(measure)> leaves(measure);
+    hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, leaves);
     return 0;
 }
 

@@ -8,6 +8,7 @@
 #include <morvel/disp/views.h>
 
 #include "kernel.h"
+#include "segment_test.h"
 #include "views_internal.h"
 
 namespace {
@@ -234,14 +235,8 @@ int diObjToWld(float p[3]) { return diLocToWld(&pub().modelMat, p); }
 
 int diObjToDev(const float object[3], float device[2])
 {
-    YkDispPubVars& v = pub();
-    const DspView& cv = *v.curView;
-    double o[3], view[3];
-    load(object, o);
-    apply(v.viewMat.m, o, view);
-    perspectiveXY(v, view);
-    device[0] = float(cv.xScale * view[0] + cv.centreX);
-    device[1] = float(cv.centreY - cv.yScale * view[1]);
+    const kernel::DeviceProjection project(pub());
+    project(object, device);
     return 0;
 }
 

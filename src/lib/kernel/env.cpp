@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "gl/gl_internal.h"
 #include "kernel.h"
 
 namespace {
@@ -128,6 +129,9 @@ void DispEnvManager::create(const char* name)
     pri.shadowTarget = nullptr;
     pri.layerManager.layerSet = nullptr;
     pri.depthTargets[0] = pri.depthTargets[1] = nullptr;
+    pub.imageBufferFbo = 0;
+    pub.imageBufferWidth = pub.imageBufferHeight = 0;
+    pub.imageBufferColor = pub.imageBufferDepth = 0;
 
     pub.docInit();
 
@@ -150,6 +154,7 @@ void DispEnvManager::remove(const char* name)
     // A saved environment that is deleted must not come back through
     // diEnvDoneCurrent.
     if (saved_ == env) saved_ = nullptr;
+    gldev::imageBufferRelease(*env->pub);
     env->pub->docExit();
     env->pri->docExit();
     envs_.erase(it);

@@ -12,6 +12,7 @@
 
 #include "devices.h"
 #include "kernel.h"
+#include "segment_test.h"
 #include "soft_devices.h"
 
 namespace kernel {
@@ -49,9 +50,10 @@ bool segmentHit(int mode, int t) {
 
 // pickResult of an open polyline of n points; no counting.
 int polylineResult(int mode, int n, const float* xy) {
+    const kernel::SegmentTest testLine(pub());
     if (mode == DI_PICK_TOUCH || mode == DI_PICK_NOT_INSIDE) {
         for (int k = 1; k < n; ++k) {
-            const int t = diTestLine(xy + 2 * (k - 1), xy + 2 * k);
+            const int t = testLine(xy + 2 * (k - 1), xy + 2 * k);
             if (mode == DI_PICK_TOUCH ? t != DI_TEST_APART : t != DI_TEST_INSIDE) return k;
         }
         return 0;
@@ -60,7 +62,7 @@ int polylineResult(int mode, int n, const float* xy) {
     // A single point counts as wholly outside.
     int last = DI_TEST_APART;
     for (int k = 1; k < n; ++k) {
-        last = diTestLine(xy + 2 * (k - 1), xy + 2 * k);
+        last = testLine(xy + 2 * (k - 1), xy + 2 * k);
         if (last == DI_TEST_CROSSING) return mode == DI_PICK_CROSSING ? k : 0;
     }
     if (mode == DI_PICK_INSIDE && last == DI_TEST_INSIDE) return 1;
@@ -88,11 +90,6 @@ bool forEachTriangle(int glMode, int n, Visit&& visit) {
             if (visit(0, k - 2, k - 1)) return true;
     }
     return false;
-}
-
-void project(const float* point4, float dev[2]) {
-    const float obj[3] = {point4[0], point4[1], point4[2]};
-    diObjToDev(obj, dev);
 }
 
 }  // namespace
@@ -231,13 +228,14 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
     const auto* points = static_cast<const float*>(pointsArg);
 
     if (nodes && points && nodes[0].startPoint >= 0) {
+        const DeviceProjection project(v);
+        const SegmentTest testLine(v);
         float prev[2];
         project(points + kHierPointFloats * static_cast<size_t>(nodes[0].startPoint), prev);
         int state = -1;
-        const bool stopped = hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, [&](int index, int point) {
-            float p[2];
-            project(points + kHierPointFloats * static_cast<size_t>(point), p);
-            const int t = diTestLine(prev, p);
+        // True when segment (prev, p) of leaf `index` decides the pick.
+        const auto decides = [&](int index, const float p[2]) {
+            const int t = testLine(prev, p);
             if (mode == DI_PICK_TOUCH || mode == DI_PICK_NOT_INSIDE) {
                 if (mode == DI_PICK_TOUCH ? t != DI_TEST_APART : t != DI_TEST_INSIDE) {
                     v.pickResult = index;
@@ -257,7 +255,17 @@ int pickHierPline3(double sizeLimit, int branching, const float*, const float*,
             prev[0] = p[0];
             prev[1] = p[1];
             return false;
-        }).stopped;
+        };
+        // A run is projected whole, then judged segment by segment.
+        auto judge = [&](const HierLeaf* run, int count) {
+            float device[2 * kHierRunLeaves];
+            project.run(points, kHierPointFloats, run, count, device);
+            for (int i = 0; i < count; ++i)
+                if (decides(run[i].node, device + 2 * i)) return true;
+            return false;
+        };
+        HierLeafRuns<decltype(judge)> leaves(judge);
+        const bool stopped = hierWalk(nodes, branching, sizeLimit, HierFault::EndsWalk, leaves).stopped;
         if (!stopped) {
             if ((mode == DI_PICK_INSIDE && state == DI_TEST_INSIDE) ||
                 (mode == DI_PICK_OUTSIDE && state == DI_TEST_APART))

@@ -15,6 +15,7 @@
 #include <morvel/disp/vars.h>
 
 #include "kernel.h"
+#include "segment_test.h"
 #include "soft_devices.h"
 
 namespace {
@@ -108,11 +109,6 @@ int rectInPolygon(const Rect& r) {
     return DI_TEST_APART;
 }
 
-int outcode(double x, double y, const Rect& a) {
-    int code = x < a.x0 ? 1 : (x > a.x1 ? 2 : 0);
-    code |= y < a.y0 ? 4 : (y > a.y1 ? 8 : 0);
-    return code;
-}
 
 // Device extent of a model box's projected corners.
 Rect projectedExtent(const float lo[3], const float hi[3]) {
@@ -157,6 +153,12 @@ int boxCheck(const float lo[3], const float hi[3], bool measures) {
 }
 
 }  // namespace
+
+namespace kernel {
+
+bool pickFenceActive() { return polyActive(); }
+
+}  // namespace kernel
 
 int diPickActVu() {
     YkDispPubVars& v = pub();
@@ -247,25 +249,7 @@ int diTestLine(const float p0[2], const float p1[2]) {
         return lineInPolygon(a, b);
     }
     const Rect area = pickRect();
-    const double x0 = p0[0], y0 = p0[1], x1 = p1[0], y1 = p1[1];
-    const int c0 = outcode(x0, y0, area), c1 = outcode(x1, y1, area);
-    if (c0 & c1) return DI_TEST_APART;
-    if (c0 == 0 && c1 == 0) return DI_TEST_INSIDE;
-    if (c0 == 0 || c1 == 0) return DI_TEST_CROSSING;
-    const double dx = x1 - x0, dy = y1 - y0;
-    // A nearly flat or upright segment between two outer regions without a
-    // common side passes through the area.
-    if ((dy > -0.5 && dy < 0.5) || (dx > -0.5 && dx < 0.5)) return DI_TEST_CROSSING;
-    const int c = c0 | c1;
-    const auto yAt = [&](double x) { return y0 + (x - x0) * dy / dx; };
-    const auto xAt = [&](double y) { return x0 + (y - y0) * dx / dy; };
-    const auto inY = [&](double y) { return y >= area.y0 && y <= area.y1; };
-    const auto inX = [&](double x) { return x >= area.x0 && x <= area.x1; };
-    if ((c & 2) && inY(yAt(area.x1))) return DI_TEST_CROSSING;
-    if ((c & 1) && inY(yAt(area.x0))) return DI_TEST_CROSSING;
-    if ((c & 8) && inX(xAt(area.y1))) return DI_TEST_CROSSING;
-    if ((c & 4) && inX(xAt(area.y0))) return DI_TEST_CROSSING;
-    return DI_TEST_APART;
+    return kernel::rectSegmentTest(area.x0, area.x1, area.y0, area.y1, p0, p1);
 }
 
 int diTestRect(const float corner[2], double width, double height) {

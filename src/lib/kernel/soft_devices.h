@@ -20,7 +20,21 @@ constexpr double kExtentLimit = 1e12;
 // Grows ext (xmin, xmax, ymin, ymax) by a device point; compares in float,
 // refuses a new extreme beyond kExtentLimit. Answers the number of refused
 // coordinates (the caller logs them).
-int growExtents(float ext[4], float x, float y);
+inline int growExtents(float ext[4], float x, float y) {
+    int refused = 0;
+    const auto side = [&refused](float& edge, float value, bool larger) {
+        if (larger ? value > edge : value < edge) {
+            const double d = value;
+            if (larger ? d > kExtentLimit : d < -kExtentLimit) ++refused;
+            else edge = value;
+        }
+    };
+    side(ext[1], x, true);
+    side(ext[0], x, false);
+    side(ext[3], y, true);
+    side(ext[2], y, false);
+    return refused;
+}
 
 // Device entries of the pick device.
 int pickPoints(int count, const float* xy);

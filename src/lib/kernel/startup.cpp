@@ -16,6 +16,7 @@
 #include <morvel/disp/image_buffer.h>
 #include <morvel/disp/image_handlers.h>
 #include <morvel/disp/module.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/rt_echo.h>
@@ -24,6 +25,7 @@
 #include <morvel/disp/startup.h>
 #include <morvel/disp/vars.h>
 
+#include "gl/gl_internal.h"
 #include "kernel.h"
 #include "prim/prim.h"
 #include "startup_internal.h"
@@ -147,7 +149,11 @@ int diStartUp(HDC* holder, int width, int height)
     diDispCardGLLevelInit();
     diVBOInit();
     TgNoiseId = 0;
-    diShdrNoise3DCreate();
+    // A texture made in the temporary context would die with it and leave
+    // its name to whatever the host's context holds under it; the shaders
+    // make the noise texture on first use in the host's context instead.
+    if (!temporary)
+        diShdrNoise3DCreate();
     if (temporary)
         dummyContextDestroy();
     return 0;
@@ -185,12 +191,16 @@ int TqDispExit()
 {
     // The modules go down whatever the GL shut-down answered. Every GL
     // object goes in the host's context, which is still current; without
-    // one the releases free their memory and leave the names to die with
+    // one (or with a context that does not share them) the releases free
+    // their memory, log what they leave, and leave the names to die with
     // their context.
     diShutDown();
     glDrawFree();
     diRTEchoDel();
+    diOSRTargetsDel();
     diImageBufferDel();
+    // The default environment's, when a document's was current.
+    gldev::imageBufferRelease(YkDispPubVars::gbl());
     diShdrDelAllShaders();
     diShdrNoise3DDel();
     diTxtrCtxDelAll(1);

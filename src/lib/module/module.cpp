@@ -1,9 +1,12 @@
 #include <morvel/disp/module.h>
 
+#include <morvel/disp/materials.h>
+
 namespace HbDi {
 
 ModuleLog* Module::_moduleLog = nullptr;
 BufferManager* Module::_bufferManager = nullptr;
+MaterialManager* Module::_materialManager = nullptr;
 
 bool Module::init()
 {
@@ -11,6 +14,8 @@ bool Module::init()
         _moduleLog = new ModuleLog;
     if (!_bufferManager)
         _bufferManager = new BufferManager;
+    if (!_materialManager)
+        _materialManager = new MaterialManager;
     return true;
 }
 
@@ -20,6 +25,8 @@ void Module::release()
     _moduleLog = nullptr;
     delete _bufferManager;
     _bufferManager = nullptr;
+    delete _materialManager;
+    _materialManager = nullptr;
 }
 
 ModuleLog& Module::log()
@@ -37,6 +44,13 @@ BufferManager& Module::bufMan()
     if (!_bufferManager)
         _bufferManager = new BufferManager;
     return *_bufferManager;
+}
+
+MaterialManager& Module::matMan()
+{
+    if (!_materialManager)
+        _materialManager = new MaterialManager;
+    return *_materialManager;
 }
 
 }  // namespace HbDi

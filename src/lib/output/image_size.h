@@ -3,8 +3,4 @@
 #pragma once
 
 #include <morvel/disp/images.h>  // diImageSize
-
-// The window size when off-screen rendering began; without an off-screen
-// render, the current window's.
-int diOSRSavedWidth();
-int diOSRSavedHeight();
+#include <morvel/disp/osr.h>     // diOSRSavedWidth, diOSRSavedHeight

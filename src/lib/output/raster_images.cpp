@@ -1,10 +1,11 @@
-// Raster image files through the image library, into image records.
+// Raster image files through the image library: read into image records,
+// read as grey byte arrays, and written from RGBA pixel blocks.
 //
-// A name from outside only ever names a file: the reader's format comes from
-// a fixed table chosen by the name's extension and is written in front of
-// the name, and a relative name is anchored at "./", so that the image
-// library never takes it as a command ("|..."), a list ("@...") or a coder
-// prefix ("coder:...").
+// A name from outside only ever names a file, for reading and for writing
+// alike: the image library's format comes from a fixed table chosen by the
+// name's extension and is written in front of the name, and a relative name
+// is anchored at "./", so that the image library never takes it as a command
+// ("|..."), a list ("@...") or a coder prefix ("coder:...").
 #include <morvel/disp/images.h>
 
 #include "output/raster_internal.h"
@@ -30,11 +31,11 @@
 
 namespace {
 
-struct ReaderFormat {
+struct ImageFormat {
     const char* extension;  // with the dot, compared without regard to case
     const char* format;     // the image library's coder
 };
-constexpr ReaderFormat kReaderFormats[] = {
+constexpr ImageFormat kImageFormats[] = {
     {".png", "PNG"},   {".jpg", "JPEG"},  {".jpeg", "JPEG"}, {".bmp", "BMP"},
     {".gif", "GIF"},   {".tif", "TIFF"},  {".tiff", "TIFF"}, {".tga", "TGA"},
     {".ppm", "PPM"},   {".pgm", "PGM"},   {".pnm", "PNM"},
@@ -61,10 +62,10 @@ std::set<std::string>& knownImageFiles()
     return *files;
 }
 
-const char* readerFormat(const char* name)
+const char* imageFormat(const char* name)
 {
     const size_t length = std::strlen(name);
-    for (const ReaderFormat& f : kReaderFormats) {
+    for (const ImageFormat& f : kImageFormats) {
         const size_t el = std::strlen(f.extension);
         if (length > el && strcasecmp(name + length - el, f.extension) == 0)
             return f.format;
@@ -73,14 +74,27 @@ const char* readerFormat(const char* name)
 }
 
 // "FORMAT:path" for the image library, or false when the name is refused.
-bool readerName(const char* utf8, char (&out)[kMagickNameSize])
+bool formatName(const char* utf8, char (&out)[kMagickNameSize])
 {
-    const char* format = readerFormat(utf8);
+    const char* format = imageFormat(utf8);
     if (!format)
         return false;
     const char* anchor = utf8[0] == '/' ? "" : "./";
     const int n = std::snprintf(out, sizeof out, "%s:%s%s", format, anchor, utf8);
     return n > 0 && static_cast<size_t>(n) < sizeof out;
+}
+
+// The one safe form of a file name for the image library, reads and writes
+// alike: UTF-8 with an explicit format; false when the name cannot be had
+// that way.
+bool libraryName(const char* fileName, char (&out)[kMagickNameSize])
+{
+    char* utf8 = nullptr;
+    if (!fileName || TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
+        return false;
+    const bool named = formatName(utf8, out);
+    TqMemFree(reinterpret_cast<void**>(&utf8));
+    return named;
 }
 
 // What one image read may cost, whatever its file claims: images become
@@ -163,30 +177,21 @@ bool pngHeaderRefused(const char* fileName)
     return !affordable(width, height) || pixelBytes / kDeflateMaxExpansion > uint64_t(fileBytes);
 }
 
-// The image library's image and its supporting records for one read.
-struct MagickRead {
+// The image library's image and its supporting records for one read or write.
+struct MagickJob {
     ImageInfo* info = CloneImageInfo(nullptr);
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = nullptr;
 
-    ~MagickRead()
+    ~MagickJob()
     {
         if (image)
             DestroyImageList(image);
         DestroyImageInfo(info);
         DestroyExceptionInfo(exception);
     }
-    // Names the file to read in the reader's safe form (UTF-8, explicit
-    // format); false when the name cannot be read that way.
-    bool name(const char* fileName)
-    {
-        char* utf8 = nullptr;
-        if (TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
-            return false;
-        const bool named = readerName(utf8, info->filename);
-        TqMemFree(reinterpret_cast<void**>(&utf8));
-        return named;
-    }
+    // Names the file to read in the safe form; false when it cannot be.
+    bool name(const char* fileName) { return libraryName(fileName, info->filename); }
     // Hands what the reader reported to the installed handlers.
     void report() { CatchException(exception); }
 };
@@ -217,7 +222,9 @@ bool sizesFitBlock(const _Dimage& image, size_t channelBytes)
 template <typename Channel>
 void applyAlpha(_Dimage& image, uint32_t full)
 {
-    const uint32_t a = static_cast<uint32_t>(image.opacity * static_cast<float>(full));
+    // An opacity outside 0 to 1 (or none at all) would wrap the channel.
+    const float opacity = image.opacity > 0.0f ? std::min(image.opacity, 1.0f) : 0.0f;
+    const uint32_t a = static_cast<uint32_t>(opacity * static_cast<float>(full));
     const bool png = isPngName(image.fileName);
     auto* block = static_cast<Channel*>(image.pixels);
     const uint32_t w = image.width;
@@ -249,7 +256,7 @@ void dropPixels(_Dimage& image)
 // 0 when the file's header asks for no more than one read may cost, else
 // 1 (logged). The header is read alone first, so that nothing is allocated
 // for a size the file cannot have.
-int headerAffordable(MagickRead& read, const char* fileName)
+int headerAffordable(MagickJob& read, const char* fileName)
 {
     if (!pngHeaderRefused(fileName)) {
         Image* header = PingImage(read.info, read.exception);
@@ -268,7 +275,7 @@ int headerAffordable(MagickRead& read, const char* fileName)
 // Steps 5 to 9 of a load: the file is readable and its status is new.
 int readInto(int scaleToMax, _Dimage& image)
 {
-    MagickRead read;
+    MagickJob read;
     if (!read.name(image.fileName))
         return 1;
     // Only the first picture of a file is used: the others are not decoded.
@@ -418,7 +425,7 @@ int diImageSize(const char* fileName, int* width, int* height)
     }
     std::fclose(file);
     startImageLibrary();
-    MagickRead read;
+    MagickJob read;
     if (!read.name(fileName))
         return 1;
     read.image = PingImage(read.info, read.exception);
@@ -428,6 +435,112 @@ int diImageSize(const char* fileName, int* width, int* height)
         return 1;
     *width = static_cast<int>(read.image->columns);
     *height = static_cast<int>(read.image->rows);
+    return 0;
+}
+
+int diImageSave(const char* fileName, int width, int height, void* pixels)
+{
+    if (!fileName || !pixels || width <= 0 || height <= 0)
+        return 1;
+    const size_t rowBytes = static_cast<size_t>(width) * 4;
+    void* row = nullptr;
+    if (TqMemAlloc(rowBytes + 1, &row) != 0 || !row)
+        return 1;
+    // The image library wants the top row first; the caller's block keeps
+    // that order afterwards, as callers of this function expect.
+    auto* block = static_cast<uint8_t*>(pixels);
+    for (int i = 0; i < height / 2; ++i) {
+        uint8_t* a = block + static_cast<size_t>(i) * rowBytes;
+        uint8_t* b = block + static_cast<size_t>(height - 1 - i) * rowBytes;
+        std::memcpy(row, a, rowBytes);
+        std::memcpy(a, b, rowBytes);
+        std::memcpy(b, row, rowBytes);
+    }
+    TqMemFree(&row);
+
+    startImageLibrary();
+    MagickJob job;
+    job.image = ConstituteImage(static_cast<size_t>(width), static_cast<size_t>(height), "RGBA", CharPixel, block,
+                                job.exception);
+    job.report();
+    if (!job.image || !libraryName(fileName, job.image->filename))
+        return 1;
+    const MagickBooleanType written = WriteImage(job.info, job.image);
+    CatchException(&job.image->exception);
+    return written == MagickTrue ? 0 : 1;
+}
+
+int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** array)
+{
+    if (!fileName || !width || !height)
+        return 1;
+    if (TgDspPtrs.isHostImage && TgDspPtrs.hostImageArrayLoad && TgDspPtrs.isHostImage(fileName) != 0)
+        return TgDspPtrs.hostImageArrayLoad(fileName, width, height, array);
+    if (access(fileName, R_OK) != 0) {
+        TqErrLogSys(fileName, "", 0);
+        return 1;
+    }
+    startImageLibrary();
+    MagickJob read;
+    if (!read.name(fileName))
+        return 1;
+    // A size question reads the header only; a read costs no more than a
+    // load may.
+    read.info->number_scenes = 1;
+    if (array && headerAffordable(read, fileName) != 0)
+        return 1;
+    read.image = array ? ReadImage(read.info, read.exception) : PingImage(read.info, read.exception);
+    read.report();
+    constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
+    if (!read.image || read.image->columns > kMaxSide || read.image->rows > kMaxSide)
+        return 1;
+    const size_t cols = read.image->columns, rows = read.image->rows;
+    *width = static_cast<int>(cols);
+    *height = static_cast<int>(rows);
+    if (!array)
+        return 0;
+    void** grid = nullptr;
+    const int allocated = Tq2DArrAlloc(1, static_cast<int>(rows), static_cast<int>(cols), &grid);
+    if (allocated != 0)
+        return allocated;
+    bool whole = TransformImageColorspace(read.image, GRAYColorspace) == MagickTrue;
+    for (size_t y = 0; whole && y < rows; ++y) {
+        const PixelPacket* p = GetVirtualPixels(read.image, 0, static_cast<ssize_t>(y), cols, 1, read.exception);
+        if (!p) {
+            whole = false;
+            break;
+        }
+        auto* out = static_cast<uint8_t*>(grid[y]);
+        for (size_t x = 0; x < cols; ++x)
+            out[x] = ScaleQuantumToChar(GetPixelGray(p + x));
+    }
+    read.report();
+    if (!whole) {
+        Tq2DArrFree(&grid);
+        return 1;
+    }
+    *array = reinterpret_cast<uint8_t**>(grid);
+    return 0;
+}
+
+int diImageClipPixelData(int sourceWidth, int sourceHeight, const void* source, int width, int height, void** out)
+{
+    if (!out || width < 0 || height < 0 || sourceWidth < 0 || sourceHeight < 0 || (!source && sourceWidth && sourceHeight))
+        return 1;
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4 + 1;
+    void* block = nullptr;
+    const int allocated = TqMemAlloc(bytes, &block);
+    if (allocated != 0)
+        return allocated;
+    std::memset(block, 0, bytes);
+    // Only what lies inside the source is copied: a clip larger than the
+    // source in either direction keeps zeros there.
+    const int rows = std::min(height, sourceHeight);
+    const size_t rowBytes = static_cast<size_t>(std::min(width, sourceWidth)) * 4;
+    for (int y = 0; y < rows; ++y)
+        std::memcpy(static_cast<uint8_t*>(block) + static_cast<size_t>(y) * width * 4,
+                    static_cast<const uint8_t*>(source) + static_cast<size_t>(y) * sourceWidth * 4, rowBytes);
+    *out = block;
     return 0;
 }
 

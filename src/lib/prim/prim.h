@@ -3,10 +3,14 @@
 // pipeline that every display-space-0 primitive shares.
 #pragma once
 
+#include <morvel/disp/definitions.h>
 #include <morvel/disp/echo.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/types.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 class YkDispPubVars;
@@ -16,7 +20,7 @@ namespace prim {
 // The sheet-size file name as the configuration and the loader leave it;
 // "DEF_SHEET" until one of them names another file.
 constexpr int kSheetFileNameSize = 128;
-char* sheetFileName();
+MORVEL_DISP_API char* sheetFileName();
 
 // Head flag bits.
 constexpr uint8_t kAtCurrent = 0x01;
@@ -54,24 +58,80 @@ void point3(const void* points, uint8_t precision, long i, double out[3]);
 // marker table holds none; the point primitive then draws nothing.
 const _Dcopious2* pointMarker(int type);
 
+// ---- Copious streams ------------------------------------------------------
+// The one walk of a stream that the interpreter, the size query, the marker
+// loader, the marker scaling and the marker shapes share, so that they agree
+// on where every command ends. Integers of the stream are its floats
+// truncated toward zero; a NaN or a float beyond the int range is no integer.
+constexpr int kMaxCommands = 500000;
+constexpr int kMaxLoops = 24;  // a polygon set of more loops is stepped over whole
+
+// Truncation that refuses NaN and floats outside the int range.
+bool streamInt(float f, int32_t* out);
+// The low byte of the integer; 0 for no integer.
+uint8_t streamByte(float f);
+
+struct CopiousCommand {
+    int opcode;           // 0 for anything outside 1 to 28
+    const float* args;    // the operands, in the stream
+    size_t argCount;
+};
+
+class CopiousReader {
+public:
+    // length: the floats that may be read, the count included.
+    CopiousReader(const float* stream, size_t length) : s_(stream), n_(length) {}
+    // The command count: false without a float, for no integer, or for a
+    // count below 0 or above kMaxCommands.
+    bool begin(int32_t* count);
+    // The next command; false when it runs past the length or one of its
+    // counts is no integer or a negative loop count (the stream ends there).
+    bool next(CopiousCommand& c);
+    // Floats read so far, the count included.
+    size_t position() const { return pos_; }
+
+private:
+    const float* s_;
+    size_t n_;
+    size_t pos_ = 0;
+};
+
+// The size query bounded by the floats the caller has: 0 and the size, or 1
+// (size 0) with the alert of diInqCopSize, 124 also for a stream that runs
+// past length. Exported for the tests and the fuzz targets.
+MORVEL_DISP_API int copiousSize(const float* stream, size_t length, unsigned* size);
+
+// ---- Definition-file loaders over bytes -----------------------------------
+// The three loaders reading the bytes as their file would be read: the
+// fuzz targets' and tests' entries. Results as diLoadPmark, diLoadLstyle
+// and diLoadSheetSize (the sheet-size file name is left alone).
+MORVEL_DISP_API int loadPmarkBytes(const void* data, size_t size);
+MORVEL_DISP_API int loadLstyleBytes(const void* data, size_t size);
+MORVEL_DISP_API int loadSheetBytes(const void* data, size_t size);
+
+// A definition file read by read: the named file of "supp", its full path
+// found in a buffer of pathSize characters, or bytes read as that file. -1
+// when the file cannot be found or opened, else what read answers.
+int readSupportFile(const char* name, int pathSize, int (*read)(FILE*));
+int readBytes(const void* data, size_t size, int (*read)(FILE*));
+
+// How one record read ended.
+enum class RecordRead { Record, End, Failed };
+// diNextLine with the two ends told apart: Failed has logged its alert (or
+// met a read error).
+RecordRead nextRecord(FILE* stream, char* record, int size);
+
+// A decimal field up to its end: the leading number, 0 for none. The int
+// form refuses a number outside the int range.
+bool fieldInt(const char* begin, const char* end, long lo, long hi, int32_t* out);
+double fieldReal(const char* begin, const char* end);
+
 // A float copy of count double pairs, for device entries that take floats.
 // Null when the staging cannot grow.
 const float* floatPairs(const double* pairs, int count);
 
 }  // namespace prim
 
-// Reads the point markers from the named file of "supp". The start-up goes
-// on whatever it answers.
-int diLoadPmark(char* name);
-// Resets the line styles and reads their definitions from the named file of
-// "supp". The start-up goes on whatever it answers.
-int diLoadLstyle(char* name);
-// Loads the sheet sizes: 0 read; non-zero when the file cannot be found in
-// "supp" (alert 178) or cannot be read. Copies the name into the sheet-size
-// file name.
-int diLoadSheetSize(const char* name);
-// Frees the point markers; a second call finds nothing to free. Result 0.
-int diFreePmark();
 // Scratch arrays of the projected triangle strips: the first frees the
 // point array, the second that and the index array; both leave the shared
 // capacity 0 so that the next strip allocates anew.

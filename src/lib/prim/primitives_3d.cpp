@@ -8,6 +8,7 @@
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/glmodes.h>
+#include <morvel/disp/osr.h>
 #include <morvel/disp/pick.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/utilities.h>
@@ -373,19 +374,23 @@ float diArrowSize()
     if (!v.curView)
         return 0.0f;
     float size = v.curView->extent * 0.06f;
-    if (v.osrTiled && v.osrTileWidth > 0)
-        size = size * float(v.osrFullWidth) / float(v.osrTileWidth);
+    // A tile's view shows 1/k of the image's extent, k being the ratio of
+    // the side that the off-screen set-up scales by.
+    if (v.osrTiled && v.osrTileWidth > 0 && v.osrTileHeight > 0) {
+        const bool widthGoverns =
+            v.osrFullWidth - diOSRSavedWidth() > v.osrFullHeight - diOSRSavedHeight();
+        size *= widthGoverns ? float(v.osrFullWidth) / float(v.osrTileWidth)
+                             : float(v.osrFullHeight) / float(v.osrTileHeight);
+    }
     return size;
 }
 
 float diArrowHeadFraction() { return 0.33333334f; }
 
-// Arrows, glyph solids and textured quads belong to the symbol code; they
-// draw nothing yet and answer 0 ("go on").
+// Arrows and glyph solids belong to the symbol code; they draw nothing yet
+// and answer 0 ("go on").
 int doArrow3(int, void*) { return 0; }
 int doArcArrow3(int, void*) { return 0; }
 int doSphere(int, void*) { return 0; }
 int doCube(int, void*) { return 0; }
 int doPyramid(int, void*) { return 0; }
-int doTextureQuad2(void*) { return 0; }
-int doTextureQuad3(void*) { return 0; }

@@ -94,10 +94,6 @@ void point3(const void* points, uint8_t precision, long i, double out[3])
     }
 }
 
-// The marker table is read from the marker file; until it is, no type has a
-// stream.
-const _Dcopious2* pointMarker(int) { return nullptr; }
-
 const float* floatPairs(const double* pairs, int count)
 {
     if (count <= 0)

@@ -42,6 +42,9 @@ public:
         return {kind.utilities, kind.utilities + kind.utilityCount};
     }
     int GetLightModel() override { return entityShaderKind(kType).lightModel; }
+    // Which of the programs of its sources the next Use applies; null makes
+    // the next Create find the cached one of its name.
+    void SelectProgram(GLSLProgram* chosen) { program = chosen; }
 };
 
 using Arrow = EntityShader<kShdrArrow>;
@@ -171,6 +174,39 @@ void clipGroup(const YkDispPubVars& v, Send&& send)
             send(kPlanes[i], v.clipPlanes[i]);
     }
 }
+
+// Queues the face material of the environment: colours scaled by their
+// percentages, back colour, shininess, opacity and emission times scale.
+MORVEL_DISP_API void materialGroup(Shader& shader, float emissionScale);
+
+// True when the clip group that clipGroup sends can cut a fragment: the
+// section on, not in the stencil mode 3, not the complement, and at least
+// one of its planes on. While it is false the clip test keeps everything.
+inline bool clipCanCut(const YkDispPubVars& v)
+{
+    const DynSectionState* section = v.dynSection.state();
+    if (!section || !section->enabled || section->mode == 3 || v.clipExclude == 1)
+        return false;
+    const int planes = section->mode == 4 ? 3 : 6;
+    for (int i = 0; i < planes; ++i)
+        if (v.clipPlaneOn[i] != 0)
+            return true;
+    return false;
+}
+
+// The utility id of the clip stage.
+constexpr int kClipUtility = 10;
+// The face program without the clip test is cached under the shader's name
+// followed by this.
+constexpr const char* kUnclippedSuffix = "#unclipped";
+// diShaderOn(kShdrFace) for the part-face buffers' own switch-ons: while no
+// plane can cut it applies the face program without the clip test, which
+// draws the same picture. Every other switch-on applies the general one.
+MORVEL_DISP_API void faceShaderOnForBuffers();
+// True for that program; the setters that may turn clipping on while it is
+// in use (diShdrSetClipPlanes, the clip uniforms of diShdrSetUniform)
+// switch the face shader on again first.
+MORVEL_DISP_API bool isUnclippedProgram(const GLSLProgram* program);
 
 // Queues the clip group on a shader object (nothing below display level 20).
 MORVEL_DISP_API void addClipPlaneUniValue(Shader& shader);

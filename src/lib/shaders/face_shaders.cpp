@@ -20,17 +20,6 @@ _Dcolorf scaled(const _Dcolorf& c, float f)
     return {c.r * f, c.g * f, c.b * f};
 }
 
-void materialGroup(Shader& s, float emissionScale)
-{
-    const YkDispPubVars& v = pub();
-    s.AddUniValue("ykuColor", scaled(v.faceColor, v.faceDiffuse));
-    s.AddUniValue("ykuBackColor", v.faceBackColor);
-    s.AddUniValue("ykuSpecularColor", scaled(v.faceSpecularColor, v.faceSpecular));
-    s.AddUniValue("ykuShininess", v.faceShininess);
-    s.AddUniValue("ykuAlpha", 1.0f - v.faceTransparency);
-    s.AddUniValue("ykuEmission", v.faceEmission * emissionScale);
-}
-
 void matrixGroup(Shader& s)
 {
     const YkDispPubVars& v = pub();
@@ -49,6 +38,17 @@ void faceUniforms(Shader& s, float emissionScale)
 }
 
 }  // namespace
+
+void materialGroup(Shader& s, float emissionScale)
+{
+    const YkDispPubVars& v = pub();
+    s.AddUniValue("ykuColor", scaled(v.faceColor, v.faceDiffuse));
+    s.AddUniValue("ykuBackColor", v.faceBackColor);
+    s.AddUniValue("ykuSpecularColor", scaled(v.faceSpecularColor, v.faceSpecular));
+    s.AddUniValue("ykuShininess", v.faceShininess);
+    s.AddUniValue("ykuAlpha", 1.0f - v.faceTransparency);
+    s.AddUniValue("ykuEmission", v.faceEmission * emissionScale);
+}
 
 template <>
 void EntityShader<kShdrFace>::SetUniforms()

@@ -10,6 +10,12 @@
 
 uint32_t TgNoiseId = 0;
 
+namespace {
+
+gldev::Made gNoiseMade{0};
+
+}  // namespace
+
 namespace HbDi {
 
 namespace {
@@ -138,6 +144,7 @@ void noise3DOctaves(int size, unsigned char** volume)
 void noise3DUpload(int size, unsigned char** volume)
 {
     GLuint id = 0;
+    gNoiseMade.retake();
     glGenTextures(1, &id);
     TgNoiseId = id;
     glBindTexture(GL_TEXTURE_3D, id);
@@ -158,7 +165,7 @@ void noise3DUpload(int size, unsigned char** volume)
 
 void diShdrNoise3DCreate()
 {
-    if (TgNoiseId != 0)
+    if (TgNoiseId != 0 || !gldev::contextCurrent())
         return;
     constexpr int kSize = 64;
     unsigned char* volume = nullptr;
@@ -171,7 +178,7 @@ void diShdrNoise3DDel()
     if (TgNoiseId == 0)
         return;
     GLuint id = TgNoiseId;
-    if (gldev::contextCurrent())
+    if (gNoiseMade.releasable("noise texture"))
         glDeleteTextures(1, &id);
     TgNoiseId = 0;
 }

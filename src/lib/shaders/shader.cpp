@@ -1,10 +1,10 @@
 #include <morvel/disp/shader.h>
 
 #include <epoxy/gl.h>
-#include <memory>
 #include <morvel/gl.h>
 #include <morvel/disp/level.h>
 
+#include "entity_internal.h"
 #include "shader_internal.h"
 
 std::unordered_map<std::string, HbDi::GLSLProgram*> TgShdrPrograms;
@@ -41,29 +41,10 @@ void Shader::Create()
 {
     if (program)
         return;
-    auto cached = TgShdrPrograms.find(name);
-    if (cached != TgShdrPrograms.end()) {
-        program = cached->second;
-        return;
-    }
-
-    // Owned here until it is cached, so that a throw leaves nothing behind.
-    auto built = std::make_unique<GLSLProgram>();
-    const std::string path = shaderSourcePath(category, name);
-    for (TeGLGLShaderType stage : GetTypes()) {
-        // Deleting the stage object only flags the GL stage: it lives on
-        // while attached to the program.
-        GLSLShader source(path, stage);
-        built->addShader(source);
-    }
-    for (int id : GetUtilityIds())
-        utilityShaderAdd(*built, id);
-    if (TgNoiseId == 0)
-        diShdrNoise3DCreate();
-    built->prepare();
-
-    program = built.release();
-    TgShdrPrograms[name] = program;
+    // The one build of every shader object: own stages, utility stages and
+    // the lighting stages of the light model.
+    buildShaderProgram(*this, category);
+    program = TgShdrPrograms.at(name);
 }
 
 void Shader::Apply()

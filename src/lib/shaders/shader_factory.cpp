@@ -58,6 +58,49 @@ constexpr EntityShaderKind kKinds[kShdrTypeCount] = {
     {"UndercutDepth", {}, 0, -1, makeEntity<kShdrUndercutDepth>},
 };
 
+// The program of shader's sources, its utility stages and light model; with
+// clipOff the clip stage is the one that cuts nothing. Throws as
+// Shader::Create.
+std::unique_ptr<GLSLProgram> buildProgram(Shader& shader, const std::string& category, bool clipOff)
+{
+    // Owned here until cached, so that a throw leaves nothing behind.
+    auto built = std::make_unique<GLSLProgram>();
+    const std::string path = shaderSourcePath(category, shader.Name());
+    for (TeGLGLShaderType stage : shader.GetTypes()) {
+        GLSLShader source(path, stage);
+        built->addShader(source);
+    }
+    for (int id : shader.GetUtilityIds()) {
+        if (clipOff && id == kClipUtility)
+            clipOffStageAdd(*built);
+        else
+            utilityShaderAdd(*built, id);
+    }
+    lightShadersAdd(*built, shader.GetLightModel());
+    if (TgNoiseId == 0)
+        diShdrNoise3DCreate();
+    built->prepare();
+    return built;
+}
+
+// Cache name of the face program that stands in while no plane can cut.
+std::string unclippedName(const Shader& shader) { return shader.Name() + kUnclippedSuffix; }
+
+// The face program without the clip test: the linker drops the discard and
+// the world position the test reads, which the fragment work of a large
+// part feels. It draws what the general program draws whenever the clip
+// group that the switch-on sends cannot cut.
+GLSLProgram* unclippedProgram(Shader& shader)
+{
+    const std::string name = unclippedName(shader);
+    auto cached = TgShdrPrograms.find(name);
+    if (cached != TgShdrPrograms.end())
+        return cached->second;
+    GLSLProgram* program = buildProgram(shader, "general", true).release();
+    TgShdrPrograms[name] = program;
+    return program;
+}
+
 // Not per environment nor per context. Deleting an object makes no GL call,
 // so the static destructor may run it.
 std::map<int, std::unique_ptr<Shader>> gRegistry;
@@ -71,6 +114,19 @@ void forgetStaleProgram(Shader& shader)
     auto cached = TgShdrPrograms.find(shader.Name());
     if (cached == TgShdrPrograms.end() || cached->second != shader.GetProgram())
         shader.Reset();
+}
+
+// Set while the part-face buffers switch the face shader on themselves.
+bool gStandInAllowed = false;
+
+void useFace(Face& face)
+{
+    face.SelectProgram(nullptr);
+    buildShaderProgram(face, "general");
+    face.Create();
+    if (gStandInAllowed && !clipCanCut(YkDispPubVars::get(nullptr)))
+        face.SelectProgram(unclippedProgram(face));
+    face.Use();
 }
 
 void useEntity(Shader& shader)
@@ -92,20 +148,7 @@ void buildShaderProgram(Shader& shader, const std::string& category)
     const std::string name = shader.Name();
     if (shader.IsValid() || TgShdrPrograms.count(name))
         return;
-    // Owned here until cached, so that a throw leaves nothing behind.
-    auto built = std::make_unique<GLSLProgram>();
-    const std::string path = shaderSourcePath(category, name);
-    for (TeGLGLShaderType stage : shader.GetTypes()) {
-        GLSLShader source(path, stage);
-        built->addShader(source);
-    }
-    for (int id : shader.GetUtilityIds())
-        utilityShaderAdd(*built, id);
-    lightShadersAdd(*built, shader.GetLightModel());
-    if (TgNoiseId == 0)
-        diShdrNoise3DCreate();
-    built->prepare();
-    TgShdrPrograms[name] = built.release();
+    TgShdrPrograms[name] = buildProgram(shader, category, false).release();
 }
 
 void shaderActivate(TeShaderType type)
@@ -113,13 +156,19 @@ void shaderActivate(TeShaderType type)
     try {
         auto found = gRegistry.find(type);
         if (found != gRegistry.end()) {
-            useEntity(*found->second);
+            if (type == kShdrFace)
+                useFace(static_cast<Face&>(*found->second));
+            else
+                useEntity(*found->second);
             return;
         }
         if (static_cast<uint32_t>(type) >= kShdrTypeCount || !kKinds[type].make)
             TQ_THROW("Unknown entity shader");
         std::unique_ptr<Shader> shader(kKinds[type].make());
-        useEntity(*shader);
+        if (type == kShdrFace)
+            useFace(static_cast<Face&>(*shader));
+        else
+            useEntity(*shader);
         gRegistry[type] = std::move(shader);
     } catch (...) {
     }
@@ -134,6 +183,23 @@ Shader* entityShader(TeShaderType type)
 size_t entityShaderCount()
 {
     return gRegistry.size();
+}
+
+void faceShaderOnForBuffers()
+{
+    struct Allow {
+        Allow() { gStandInAllowed = true; }
+        ~Allow() { gStandInAllowed = false; }
+    } allow;
+    diShaderOn(kShdrFace);
+}
+
+bool isUnclippedProgram(const GLSLProgram* program)
+{
+    if (!program)
+        return false;
+    auto cached = TgShdrPrograms.find(std::string(kKinds[kShdrFace].name) + kUnclippedSuffix);
+    return cached != TgShdrPrograms.end() && cached->second == program;
 }
 
 void matrixColumns(const _Dmatrix3& m, float out[16])

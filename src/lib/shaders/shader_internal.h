@@ -19,6 +19,10 @@ MORVEL_DISP_API std::string shaderSourcePath(const std::string& category, const 
 // outside that range attaches nothing.
 MORVEL_DISP_API void utilityShaderAdd(GLSLProgram& program, int id);
 
+// Attaches the clip stage that cuts nothing ("YkClipAti"), whatever stage the
+// clip id chose, compiling it at its first use.
+MORVEL_DISP_API void clipOffStageAdd(GLSLProgram& program);
+
 // The utility stage stored for id; null while it has not been made.
 MORVEL_DISP_API const GLSLShader* utilityShader(int id);
 

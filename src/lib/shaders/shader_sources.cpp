@@ -5,7 +5,9 @@
 #include <strings.h>
 #include <epoxy/gl.h>
 #include <morvel/core.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/entity_shaders.h>
+#include <morvel/disp/materials.h>
 #include <morvel/disp/level.h>
 #include <morvel/disp/module.h>
 
@@ -56,6 +58,9 @@ constexpr int kEchoStage = 11;
 // Plain pointers: a static destructor must make no GL call, so the stages
 // are released only by diShdrDelAllUtil.
 std::array<GLSLShader*, kUtilityStageCount> gUtilityStages{};
+// The clip stage that cuts nothing, for the programs that stand in while no
+// plane can cut; kept beside the table, released with it.
+GLSLShader* gClipOffStage = nullptr;
 
 // The vendor string of the current GL context, which the identification at
 // start-up copies.
@@ -107,6 +112,13 @@ const char* utilityShaderName(int id)
     return kUtilityStages[id].file;
 }
 
+void clipOffStageAdd(GLSLProgram& program)
+{
+    if (!gClipOffStage)
+        gClipOffStage = new GLSLShader(shaderSourcePath("utilities", "YkClipAti"), kUtilityStages[kClipStage].stage);
+    program.addShader(*gClipOffStage);
+}
+
 void utilityShaderAdd(GLSLProgram& program, int id)
 {
     if (id < 0 || id >= kUtilityStageCount)
@@ -131,6 +143,8 @@ void diShdrDelAllUtil()
         delete stage;
         stage = nullptr;
     }
+    delete HbDi::gClipOffStage;
+    HbDi::gClipOffStage = nullptr;
 }
 
 void diShdrDelAllShaders()
@@ -144,8 +158,9 @@ void diShdrDelAllShaders()
             TgDspShdrActiveId = 0;
         diShdrOff();
         diShdrDelAll();
-        // Material instances and analysis shaders, once the library has
-        // them, go here: they hold programs that the last step deletes.
+        // Every object that holds a program goes before the programs do.
+        diShdrDelAllMaterial();
+        diShdrDelAllAnalysis();
         diShdrDelAllUtil();
         diShdrDelAllLight();
         // Every program deletes its stages, shared ones included; the GL

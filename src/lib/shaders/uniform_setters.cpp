@@ -13,6 +13,8 @@
 
 #include "entity_internal.h"
 
+#include <cstring>
+
 namespace {
 
 constexpr uint8_t kClassFaces = 1;
@@ -47,6 +49,20 @@ bool echoRunning(const YkDispPubVars& v)
 bool profileSectionRunning()
 {
     return false;
+}
+
+// The face program without the clip test stands in only while nothing can
+// be cut: before clipping reaches the program in use, the face shader is
+// switched on again, which gives it the general program.
+void programForClipping()
+{
+    if (TgDspShdrActiveId != 0 && HbDi::isUnclippedProgram(DspShdrActive) && HbDi::clipCanCut(pub()))
+        diShaderOn(kShdrFace);
+}
+
+bool isClipUniform(const char* name)
+{
+    return std::strncmp(name, "ykuClip", 7) == 0 || std::strcmp(name, "ykuCompIsExclude") == 0;
 }
 
 }  // namespace
@@ -126,6 +142,8 @@ void diShdrSetCutColorFlag(int flag)
 
 void diShdrSetUniform(const char* name, int value)
 {
+    if (name && isClipUniform(name))
+        programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (program && name)
         program->setUniform(name, value);
@@ -133,6 +151,8 @@ void diShdrSetUniform(const char* name, int value)
 
 void diShdrSetUniform(const char* name, float value)
 {
+    if (name && isClipUniform(name))
+        programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (program && name)
         program->setUniform(name, value);
@@ -204,6 +224,7 @@ void diShdrSetAt_FaceTransparency(int percent)
 
 void diShdrSetClipPlanes()
 {
+    programForClipping();
     HbDi::GLSLProgram* program = activeProgram();
     if (!program)
         return;

@@ -104,12 +104,16 @@ HbDi::EdgeGroup& groupFor(std::vector<HbDi::EdgeGroup>& pending, const DwireAt& 
 template <class Set>
 Set* findSet(const char* name, int id, HbDi::VertexBuffer::Type type)
 {
+    if (vbo::entryRefused())
+        return nullptr;
     return static_cast<Set*>(HbDi::Module::bufMan().find(vbo::keyName(name), id, type));
 }
 
 template <class Set>
 int createSet(const char* name, int id)
 {
+    if (vbo::entryRefused())
+        return 1;
     Set* set = nullptr;
     try {
         set = new Set;
@@ -137,7 +141,7 @@ EdgeSetVBO::EdgeSetVBO()
     tolerance = host * TgVBOPartEdgeTolFac;
 }
 
-EdgeSetVBO::~EdgeSetVBO() { vbo::deleteBuffers(uploaded.vertexBuffers); }
+EdgeSetVBO::~EdgeSetVBO() { vbo::deleteBuffers(made, uploaded.vertexBuffers); }
 
 bool EdgeSetVBO::outOfTolerance() const
 {
@@ -205,7 +209,7 @@ int EdgeSetVBO::draw()
 
 ShEdgeSetVBO::ShEdgeSetVBO() { setType(ShEdgeSet); }
 
-ShEdgeSetVBO::~ShEdgeSetVBO() { vbo::deleteBuffers(uploaded.vertexBuffers); }
+ShEdgeSetVBO::~ShEdgeSetVBO() { vbo::deleteBuffers(made, uploaded.vertexBuffers); }
 
 bool ShEdgeSetVBO::addEdge(int flag, const _DtriEdge& edge)
 {
@@ -319,6 +323,8 @@ int diVBOBrepEdge_Check(const char* name, int id)
 
 void diVBOBrepEdge_Delete(const char* name, int id)
 {
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::EdgeSet);
 }
 
@@ -361,6 +367,8 @@ int diVBOBrepShEdge_Check(const char* name, int id)
 
 void diVBOBrepShEdge_Delete(const char* name, int id)
 {
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::ShEdgeSet);
 }
 

@@ -4,6 +4,7 @@
 
 #include "vbo/vbo_internal.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -43,6 +44,34 @@ void forEachTriangle(const _DfaceMesh& face, MeshForm form, Fn&& fn)
         }
         pos += 1 + size_t(m);
     }
+}
+
+// The triangles the walk below will make, from the run lengths alone.
+size_t triangleCount(const _DfaceMesh& face, MeshForm form)
+{
+    if (form == MeshForm::Triangles)
+        return size_t(face.count);
+    size_t triangles = 0, pos = 0;
+    for (int r = 0; r < face.count; ++r) {
+        const size_t m = size_t(std::abs(face.indices[pos]));
+        if (m > 2)
+            triangles += m - 2;
+        pos += 1 + m;
+    }
+    return triangles;
+}
+
+// Grows the array by count elements and answers where they begin. Capacity
+// at least doubles when it must grow, so that a group filled by many small
+// faces is copied a bounded number of times rather than once a face.
+template <class T>
+T* appendSpace(std::vector<T>& array, size_t count)
+{
+    const size_t size = array.size();
+    if (size + count > array.capacity())
+        array.reserve(std::max(size + count, 2 * array.capacity()));
+    array.resize(size + count);
+    return array.data() + size;
 }
 
 bool indexFits(int32_t i, int vertexCount) { return i >= 0 && i < vertexCount; }
@@ -120,13 +149,29 @@ void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, b
         normals = facetNormals.data();
     }
     const uint32_t base = uint32_t(vertices.size() / kFaceVertexFloats);
-    vertices.reserve(vertices.size() + n * (3 + (withNormals ? 3 : 0) + (withCurvatures ? 2 : 0)));
+    const size_t stride = 3 + (withNormals ? 3 : 0) + (withCurvatures ? 2 : 0);
+    float* out = appendSpace(vertices, n * stride);
+    _Dlimit3 b = box;
     for (size_t v = 0; v < n; ++v) {
         const float* p = face.positions + 3 * v;
-        vertices.insert(vertices.end(), p, p + 3);
-        growBox(box, p);
-        if (withNormals)
-            vertices.insert(vertices.end(), normals + 3 * v, normals + 3 * v + 3);
+        out[0] = p[0];
+        out[1] = p[1];
+        out[2] = p[2];
+        // Comparisons rather than fmin: a NaN coordinate leaves the box as it is.
+        if (p[0] < b.xmin) b.xmin = p[0];
+        if (p[0] > b.xmax) b.xmax = p[0];
+        if (p[1] < b.ymin) b.ymin = p[1];
+        if (p[1] > b.ymax) b.ymax = p[1];
+        if (p[2] < b.zmin) b.zmin = p[2];
+        if (p[2] > b.zmax) b.zmax = p[2];
+        out += 3;
+        if (withNormals) {
+            const float* q = normals + 3 * v;
+            out[0] = q[0];
+            out[1] = q[1];
+            out[2] = q[2];
+            out += 3;
+        }
         if (withCurvatures) {
             float k1 = 0, k2 = 0;
             if (face.curvatures) {
@@ -137,14 +182,18 @@ void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, b
                 if (k > maxK) maxK = k;
                 if (h > maxH) maxH = h;
             }
-            vertices.push_back(k1);
-            vertices.push_back(k2);
+            out[0] = k1;
+            out[1] = k2;
+            out += 2;
         }
     }
-    forEachTriangle(face, form, [&](int a, int b, int c, int, bool) {
-        indices.push_back(base + uint32_t(a));
-        indices.push_back(base + uint32_t(b));
-        indices.push_back(base + uint32_t(c));
+    box = b;
+    uint32_t* tri = appendSpace(indices, 3 * triangleCount(face, form));
+    forEachTriangle(face, form, [&](int a, int b2, int c, int, bool) {
+        tri[0] = base + uint32_t(a);
+        tri[1] = base + uint32_t(b2);
+        tri[2] = base + uint32_t(c);
+        tri += 3;
     });
 }
 

@@ -65,7 +65,7 @@ FaceTxtrVBO::FaceTxtrVBO(int, const _DfaceMesh& face)
 
 FaceTxtrVBO::~FaceTxtrVBO()
 {
-    if (buffer && gldev::contextCurrent())
+    if (buffer && made.releasable("vertex buffers"))
         glDeleteBuffers(1, &buffer);
 }
 
@@ -89,7 +89,7 @@ FaceThkVBO::FaceThkVBO(int, int count, const float* values)
 
 FaceThkVBO::~FaceThkVBO()
 {
-    if (buffer && gldev::contextCurrent())
+    if (buffer && made.releasable("vertex buffers"))
         glDeleteBuffers(1, &buffer);
     YkGLAttribThickness(0);
 }
@@ -124,7 +124,7 @@ FaceVBO::FaceVBO(int id_, const _DfaceMesh* face, vbo::MeshForm form) : FaceVBO(
 
 FaceVBO::~FaceVBO()
 {
-    if (vertexBuffer && gldev::contextCurrent()) {
+    if (vertexBuffer && made.releasable("vertex buffers")) {
         const GLuint names[2] = {vertexBuffer, indexBuffer};
         glDeleteBuffers(2, names);
     }
@@ -216,6 +216,8 @@ namespace vbo {
 int faceCreate(int id, const _DfaceMesh* face, MeshForm form)
 {
     try {
+        if (entryRefused())
+            return 1;
         if (id >= 0 || !face)
             return 0;
         // A record that is wrong is refused before a small one is dropped:
@@ -243,6 +245,8 @@ int faceDBCreate(const char* name, int id, const _DfaceMesh* face, MeshForm form
 {
     HbDi::FaceVBO* buffer = nullptr;
     try {
+        if (entryRefused())
+            return 1;
         if (!face)
             return 0;
         if (!faceMeshValid(*face, form))
@@ -269,7 +273,7 @@ int diVBOFace_Create(int id, const _DfaceMesh* face) { return vbo::faceCreate(id
 
 int diVBOFace_Draw(int id)
 {
-    if (faceDrawRefused() || id >= 0)
+    if (vbo::entryRefused() || faceDrawRefused() || id >= 0)
         return 0;
     HbDi::Resource* res = currentResource();
     HbDi::VertexBuffer* buffer = res ? res->get(~id) : nullptr;
@@ -278,6 +282,9 @@ int diVBOFace_Draw(int id)
 
 void diVBOFace_Delete(int id)
 {
+    // Kept until a context can take its names.
+    if (vbo::entryRefused())
+        return;
     HbDi::Resource* res = currentResource();
     if (id < 0 && res)
         res->set(~id, nullptr);
@@ -306,7 +313,7 @@ int diVBOFaceDB_Create(const char* name, int id, const _DfaceMesh* face)
 
 int diVBOFaceDB_Draw(const char* name, int id)
 {
-    if (faceDrawRefused())
+    if (vbo::entryRefused() || faceDrawRefused())
         return 0;
     HbDi::VertexBuffer* buffer = HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::Undefine);
     return buffer ? buffer->draw() : 0;
@@ -314,11 +321,15 @@ int diVBOFaceDB_Draw(const char* name, int id)
 
 void diVBOFaceDB_Delete(const char* name, int id)
 {
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::Undefine);
 }
 
 void diVBOFaceDB_Add_VtxAtThk(const char* name, int id, int count, const float* values)
 {
+    if (vbo::entryRefused())
+        return;
     try {
         if (HbDi::FaceVBO* face =
                 asFace(HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::Undefine)))
@@ -329,6 +340,8 @@ void diVBOFaceDB_Add_VtxAtThk(const char* name, int id, int count, const float* 
 
 void diVBOFaceDB_Remove_VtxAtThk(const char* name, int id)
 {
+    if (vbo::entryRefused())
+        return;
     try {
         if (HbDi::FaceVBO* face =
                 asFace(HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::Undefine)))

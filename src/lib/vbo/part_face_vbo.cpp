@@ -2,20 +2,27 @@
 // decals, texture layout and face attributes, uploaded one vertex and one
 // index buffer a group, and drawn group by group in every face pass.
 #include <morvel/base.h>
+#include <morvel/disp/analysis.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/entity_shaders.h>
 #include <morvel/disp/glsl.h>
+#include <morvel/disp/materials.h>
 #include <morvel/disp/presets.h>
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/shader_uniforms.h>
 #include <morvel/disp/utilities.h>
 
 #include "kernel/kernel.h"
+#include "shaders/entity_internal.h"
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
 #include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 int32_t TgVUseFrontColor = 0;
 _Dcolor TgVBackColor = {0, 0, 0};
@@ -31,6 +38,14 @@ constexpr int kHostSubModePreHilite = 50;
 constexpr int kEdgeHighlight = 2;
 constexpr int kAnalysisDisplay = 6;
 constexpr int kShadedEdgesDisplay = 5;
+// The host mode of analysis display, beside the display mode above.
+constexpr int kHostModeAnalysis = 4;
+// Bytes of TgVisualEnv: material display and decal display.
+constexpr int kVisualMaterials = 1;
+constexpr int kVisualDecals = 3;
+// The pass after kPassFaceAll, which no preset names; like it, it draws the
+// faces with their attributes only.
+constexpr int kPassAllFacesUnnamed = 4;
 
 struct FaceGroup {
     std::vector<float> vertices;
@@ -77,6 +92,16 @@ bool sectionOn(const YkDispPubVars& v)
     return s && s->enabled;
 }
 
+// The collection of a large part is freed once its buffers hold it; the
+// allocator would keep much of it for later, and the host sees that as the
+// part's cost. Hand it back.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+}
+
 }  // namespace
 
 namespace vbo {
@@ -104,7 +129,7 @@ PartFaceTxtrVBO::PartFaceTxtrVBO(int, const std::vector<int>& comps, const std::
             vbo::upload(GL_ARRAY_BUFFER, buffers[i], coords[i].size() * sizeof(float), coords[i].data());
 }
 
-PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(buffers); }
+PartFaceTxtrVBO::~PartFaceTxtrVBO() { vbo::deleteBuffers(made, buffers); }
 
 void PartFaceTxtrVBO::bind(int group)
 {
@@ -156,8 +181,8 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
 PartFaceVBO::~PartFaceVBO()
 {
     delete texture;
-    vbo::deleteBuffers(vertexBuffers);
-    vbo::deleteBuffers(indexBuffers);
+    vbo::deleteBuffers(made, vertexBuffers);
+    vbo::deleteBuffers(made, indexBuffers);
 }
 
 int PartFaceVBO::draw()
@@ -183,8 +208,11 @@ int PartFaceVBO::draw()
     }
     const bool wholeOverride = overrideOn() && v.faceOverrideWhole && TgDspPtrs.faceOverride;
     if (wholeOverride && !v.hostHilite && v.displayMode != kShadedEdgesDisplay)
-        diShaderOn(kShdrFace);
+        HbDi::faceShaderOnForBuffers();
 
+    // A group turned on an analysis or material shader of its own.
+    bool ownShader = false;
+    bool bound = false;
     for (size_t i = 0; i < vertexBuffers.size(); ++i) {
         DshadeAt attr = attributes[i];
         attr.backColor = TgVUseFrontColor ? attr.frontColor : TgVBackColor;
@@ -221,9 +249,29 @@ int PartFaceVBO::draw()
                     v.devTable.setAttributes(&wire);
                 diShdrSetColor(wire.color);
             }
+        } else if (v.drawPass == kPassFaceAll || v.drawPass == kPassAllFacesUnnamed) {
+            sendFace = true;
+        } else if (v.specialShading && (hostMode == kHostModeAnalysis || v.displayMode == kAnalysisDisplay)) {
+            diShdrAnalysisOn();
+            ownShader = true;
+            sendFace = true;
+        } else if (TgVisualEnv[kVisualMaterials] && materialIds[i] > 0 && !wholeOverride) {
+            diShdrMaterialOn(materialIds[i], materialNames[i].c_str());
+            ownShader = true;
+            if (diShdrMaterialOverrideColor(materialIds[i]) == 0 && v.devTable.setFaceAttributes)
+                v.devTable.setFaceAttributes(&attr);
+            if (overrideOn())
+                diShdrSetAt_FaceTransparency(attr.transparency);
+        } else if (const int decal = decalIds[i] > 0 ? decalIds[i] : decalIds2[i];
+                   TgVisualEnv[kVisualDecals] && !wholeOverride && decal > 0) {
+            diShdrMaterialOn(decal, materialNames[i].c_str());
+            ownShader = true;
+            sendFace = true;
         } else {
-            // The analysis, material and decal shaders of the group come with
-            // their own modules; until then every group takes the face shader.
+            // Back to the face shader after a group that brought its own.
+            if (ownShader)
+                HbDi::faceShaderOnForBuffers();
+            ownShader = false;
             sendFace = true;
         }
         if (sendFace && (!v.keepFaceAttr || wholeOverride) && v.devTable.setFaceAttributes)
@@ -231,7 +279,7 @@ int PartFaceVBO::draw()
         if (sectionOn(v))
             v.sectCapColor = attr.frontColor;
         if (TgDspShdrActiveId == 0)
-            diShaderOn(kShdrFace);
+            HbDi::faceShaderOnForBuffers();
         if (v.drawPass == kPassFaceOpaque) {
             if (attr.twoSided || attr.transparency || v.sectCapOpacity != 100 || v.forceTwoSided)
                 diDrawSetupCullNone();
@@ -253,9 +301,16 @@ int PartFaceVBO::draw()
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        bound = true;
+    }
+    // The next group binds its own buffers: the bindings are reset once,
+    // after the last group, to the state a group's draw leaves.
+    if (bound) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
+    if (ownShader)
+        HbDi::faceShaderOnForBuffers();
     return 1;
 }
 
@@ -265,6 +320,11 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
                       const _DfaceMesh* face)
 {
     try {
+        // Adding only collects the host's records. The context is asked at the
+        // first face of a collection, and again by the create, not at every
+        // face: each EGL query is a system call in the GL dispatch.
+        if (!gldev::running() || (partFaces().groups.empty() && vbo::entryRefused()))
+            return 1;
         if (!face)
             return 0;
         // A record that is wrong is refused before a small one is dropped:
@@ -313,9 +373,13 @@ int diVBOBrepFace_Create(const char* name, int id)
     int result = 0;
     HbDi::PartFaceVBO* buffer = nullptr;
     try {
-        if (partFaces().groups.empty())
+        if (vbo::entryRefused() || partFaces().groups.empty())
             return 1;
         buffer = new HbDi::PartFaceVBO(id);
+        // The buffers hold the collection now: it goes before the first draw,
+        // so that the draw's own memory does not come on top of it.
+        vbo::partFacesClear();
+        returnFreedMemory();
         buffer->draw();
         HbDi::VertexBuffer* stored = buffer;
         buffer = nullptr;
@@ -323,7 +387,6 @@ int diVBOBrepFace_Create(const char* name, int id)
             delete stored;
             result = 1;
         }
-        vbo::partFacesClear();
     } catch (...) {
         delete buffer;
     }
@@ -332,7 +395,7 @@ int diVBOBrepFace_Create(const char* name, int id)
 
 int diVBOBrepFace_Draw(const char* name, int id)
 {
-    if (vbo::drawSkipped())
+    if (vbo::entryRefused() || vbo::drawSkipped())
         return 0;
     HbDi::VertexBuffer* buffer = HbDi::Module::bufMan().find(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
     return buffer ? buffer->draw() : 0;
@@ -341,6 +404,8 @@ int diVBOBrepFace_Draw(const char* name, int id)
 void diVBOBrepFace_Delete(const char* name, int id)
 {
     vbo::partFacesClear();
+    if (vbo::entryRefused())
+        return;
     HbDi::Module::bufMan().erase(vbo::keyName(name), id, HbDi::VertexBuffer::PartFace);
 }
 

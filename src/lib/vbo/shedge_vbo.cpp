@@ -5,6 +5,8 @@
 
 int diVBOShEdge_Create(const char*, int, const _DtriEdge* edge)
 {
+    if (vbo::entryRefused())
+        return 1;
     if (edge)
         vbo::triEdgesDraw(*edge);
     return 0;

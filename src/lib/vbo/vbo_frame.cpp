@@ -47,6 +47,8 @@ namespace vbo {
 
 bool drawSkipped() { return !TgVBODisp || pub().devMode == kBoundingBoxDevice; }
 
+bool entryRefused() { return !gldev::running() || !gldev::contextCurrent(); }
+
 void upload(GLenum target, GLuint name, size_t bytes, const void* data)
 {
     glBindBuffer(target, name);
@@ -54,12 +56,12 @@ void upload(GLenum target, GLuint name, size_t bytes, const void* data)
     glBindBuffer(target, 0);
 }
 
-void deleteBuffers(const std::vector<GLuint>& names)
+void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names)
 {
     std::vector<GLuint> live;
     for (GLuint n : names)
         if (n) live.push_back(n);
-    if (!live.empty() && gldev::contextCurrent())
+    if (!live.empty() && made.releasable("vertex buffers"))
         glDeleteBuffers(GLsizei(live.size()), live.data());
 }
 
@@ -137,6 +139,7 @@ void diVBOInit()
     if (!TgVBODisp)
         return;
     diVBOUIInit();
+    diPointBuffersCreate();
 }
 
 void diVBOUIInit()
@@ -150,7 +153,9 @@ void diVBOUIInit()
 
 void diVBOClear()
 {
-    if (!TgVBODisp)
+    // Without a context the buffers still go (their names are left to their
+    // context); after the shut-down there are none.
+    if (!TgVBODisp || !gldev::running())
         return;
     try {
         YkDispPubVars& v = vbo::pub();
@@ -166,7 +171,7 @@ void diVBOClear()
 
 void diVBOClearFile(const char* name)
 {
-    if (!TgVBODisp)
+    if (!TgVBODisp || !gldev::running())
         return;
     try {
         vbo::partFacesClear();
@@ -177,9 +182,13 @@ void diVBOClearFile(const char* name)
 
 void diVBOClearAll()
 {
+    // The machining list and the STL staging list are filled at any level.
+    diVBOSTLCAM_Clear();
+    vbo::stlStagingClear();
     if (!TgVBODisp)
         return;
     diVBOClear();
+    diPointBuffersDelete();
 }
 
 void diVBOClearEcho() {}

@@ -3,6 +3,7 @@
 // classes are exported for the module's tests.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 
 #include <epoxy/gl.h>
 
+#include "gl/gl_internal.h"
 #include "kernel/kernel.h"
 
 namespace vbo {
@@ -30,6 +32,11 @@ constexpr int kFaceStride = kFaceVertexFloats * 4;
 // device installed (it measures through the primitives only).
 bool drawSkipped();
 
+// True when no buffer entry may act: before the GL start-up, after the
+// shut-down (nothing would release what it made, and the module objects
+// are gone), or without a current GL context (nothing to take the calls).
+bool entryRefused();
+
 using kernel::pub;
 
 // The pairs of a named store: a null name is the empty name.
@@ -40,8 +47,8 @@ inline const char* keyName(const char* name) { return name ? name : ""; }
 // Uploads bytes into the buffer name with the static-draw hint and leaves
 // the target unbound.
 void upload(GLenum target, GLuint name, size_t bytes, const void* data);
-// Deletes the names that are non-zero.
-void deleteBuffers(const std::vector<GLuint>& names);
+// Deletes the names that are non-zero, when their share group is current.
+void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names);
 
 // ---- Face mesh packing ------------------------------------------------------------
 
@@ -84,6 +91,7 @@ public:
 
     GLuint buffer = 0;
     int components = 0;
+    gldev::Made made;
 };
 
 class MORVEL_DISP_API FaceThkVBO : public VertexBuffer {
@@ -95,6 +103,7 @@ public:
     int draw() override;
 
     GLuint buffer = 0;
+    gldev::Made made;
 };
 
 // One tessellated face: interleaved vertices and 32-bit triangle indices.
@@ -121,6 +130,7 @@ public:
     double maxK = 0, maxH = 0;
     FaceTxtrVBO* texture = nullptr;
     FaceThkVBO* thickness = nullptr;
+    gldev::Made made;
 
 private:
     void upload(const _DfaceMesh& face, vbo::MeshForm form);
@@ -142,6 +152,7 @@ public:
 
     std::vector<GLuint> buffers;
     std::vector<int> components;
+    gldev::Made made;
 };
 
 // The shaded faces of one B-rep part, one vertex and one index buffer per
@@ -165,6 +176,7 @@ public:
     _Dlimit3 box;
     double maxK = 0, maxH = 0;
     PartFaceTxtrVBO* texture = nullptr;
+    gldev::Made made;
 };
 
 // Polylines of one wire attribute (edge sets) or of one colour, style, width
@@ -201,6 +213,7 @@ public:
     UploadedEdges uploaded;
     double tolerance = 0;
     _Dlimit3 box;
+    gldev::Made made;
 };
 
 class MORVEL_DISP_API ShEdgeSetVBO : public VertexBuffer {
@@ -215,11 +228,94 @@ public:
 
     std::vector<EdgeGroup> pending;
     UploadedEdges uploaded;
+    gldev::Made made;
+};
+
+// Point markers of many points: the positions of each group of points that
+// look alike in one buffer, drawn as instances of the marker's shape.
+class MORVEL_DISP_API PointSetVBO : public VertexBuffer {
+public:
+    struct Group {
+        std::vector<float> positions;  // x, y, z a point
+        DwireAt attributes;
+    };
+
+    PointSetVBO();
+    ~PointSetVBO() override;
+    // 1 in every case.
+    int draw() override;
+
+    void add(const _Dpoint3& point);
+    // Uploads the instanced groups behind those of earlier loads and frees
+    // their staging.
+    void load();
+
+    gldev::Made made;
+    std::vector<Group> instanced;  // marker types 0 to 7, until loaded
+    std::vector<Group> single;     // above 7, drawn through the point primitive
+    std::vector<GLuint> buffers;
+    std::vector<uint32_t> counts;
+    std::vector<DwireAt> attributes;
+};
+
+// One STL mesh: per chunk a box, its bounding sphere and a position buffer;
+// per (level, chunk) place an element buffer, level by level, chunk by
+// chunk within a level. An empty place holds name 0 and count 0.
+class MORVEL_DISP_API STLVBO : public VertexBuffer {
+public:
+    explicit STLVBO(uint32_t id);
+    ~STLVBO() override;
+    // 1 in every case (also when the pass leaves the mesh out).
+    int draw() override;
+
+    void addChunk(const TsLim3& box, const _DfaceMesh& record);
+    // The staging list as the next place's triangles.
+    void addElements(const std::vector<uint32_t>& indices);
+    // The level that the pixel tolerance allows at the current view's scale.
+    int level() const;
+
+    uint32_t id;
+    std::vector<double> tolerances;
+    std::vector<GLuint> elementBuffers;
+    std::vector<int> elementCounts;
+    std::vector<GLuint> positionBuffers;
+    std::vector<int> chunkVertexCounts;
+    std::vector<TsLim3> chunkBoxes;
+    std::vector<std::array<float, 4>> chunkSpheres;
+    _Dlimit3 limits;
+    gldev::Made made;
+};
+
+// One machining mesh: positions and facet normals, 6 floats a vertex.
+class MORVEL_DISP_API STLCAMVBO : public VertexBuffer {
+public:
+    // Builds from the host's triangle list; a list of another element size
+    // or an element that cannot be had leaves the buffer empty.
+    explicit STLCAMVBO(const TsTqList& list);
+    ~STLCAMVBO() override;
+    // 0 when empty; otherwise 1.
+    int draw() override;
+
+    GLuint buffer = 0;
+    int vertexCount = 0;
+    _Dlimit3 limits;
+    gldev::Made made;
 };
 
 }  // namespace HbDi
 
 namespace vbo {
+
+// The STL staging list and the machining list, module-wide; released by
+// diVBOClearAll.
+void stlStagingClear();
+
+// The marker shapes (x, y, 0 vertices) of a marker stream: points, segment
+// ends, the first polyline's points, or the unit circle of 9 vertices, by
+// the kind of its first command; nothing for any other kind.
+MORVEL_DISP_API std::vector<float> markerShape(const float* stream, size_t length);
+// Vertices of the shape buffer of marker type t; 0 without one.
+MORVEL_DISP_API uint32_t markerShapeVertices(int type);
 
 // The part-face list (module-wide, one part at a time).
 void partFacesClear();

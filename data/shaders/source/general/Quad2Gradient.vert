@@ -1,10 +1,12 @@
 // Background gradient quad in window pixels. ykuModelMat maps window pixels to clip space;
 // the texture coordinates run 0 to 1 across the quad.
+attribute vec4 ykaPosition;
+attribute vec2 ykaTexCoord;
 uniform mat4 ykuModelMat;
 varying vec2 ykvTexCoord;
 
 void main()
 {
-    ykvTexCoord = gl_MultiTexCoord0.st;
-    gl_Position = ykuModelMat * gl_Vertex;
+    ykvTexCoord = ykaTexCoord.st;
+    gl_Position = ykuModelMat * ykaPosition;
 }

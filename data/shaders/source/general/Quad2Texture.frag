@@ -7,11 +7,12 @@ uniform vec2 ykuTextureScale;
 varying vec2 ykvTexCoord;
 
 // Texture-environment modes by index (0 and 2 decal, 1 blend, 3 modulate,
-// 4 replace, 5 replace under a colour key) or by their GL names.
+// 4 replace, 5 replace under a colour key) or by their GL names. Replace
+// takes the texel's alpha alone, which already carries the opacity.
 vec4 YkTextureCombine(vec4 texel, vec3 color, float alpha)
 {
     if (ykuTextureType == 4 || ykuTextureType == 5 || ykuTextureType == 7681)
-        return vec4(texel.rgb, texel.a * alpha);
+        return texel;
     if (ykuTextureType == 0 || ykuTextureType == 2 || ykuTextureType == 8449)
         return vec4(mix(color, texel.rgb, texel.a), alpha);
     if (ykuTextureType == 1 || ykuTextureType == 3042)

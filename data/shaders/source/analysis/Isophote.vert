@@ -1,0 +1,24 @@
+// Isophote and draft analysis: the cosine between the normal in view
+// coordinates and the direction.
+attribute vec4 ykaPosition;
+attribute vec3 ykaNormal;
+uniform mat4 ykuModelViewMat;
+uniform mat4 ykuProjModelViewMat;
+varying vec3 ykvNormal;
+varying vec3 ykvPosition;
+varying vec3 ykvFrontDiffuse;
+varying vec3 ykvBackDiffuse;
+
+void YkLtVertex(vec3 ecVertex, vec3 ecNormal, out vec3 frontDiffuse, out vec3 frontSpecular,
+                out vec3 backDiffuse, out vec3 backSpecular);
+
+void main()
+{
+    vec3 frontSpecular;
+    vec3 backSpecular;
+    ykvNormal = (ykuModelViewMat * vec4(ykaNormal, 0.0)).xyz;
+    YkLtVertex((ykuModelViewMat * ykaPosition).xyz, ykvNormal, ykvFrontDiffuse, frontSpecular, ykvBackDiffuse,
+               backSpecular);
+    ykvPosition = ykaPosition.xyz;
+    gl_Position = ykuProjModelViewMat * ykaPosition;
+}

@@ -1,0 +1,581 @@
+// Off-screen rendering: the save slots, the view set-up for another size or
+// for one tile, the tile limit, and the renders of the window and of single
+// host objects into pixel buffers.
+#include <morvel/disp/osr.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+#include <epoxy/gl.h>
+#include <morvel/core.h>
+#include <morvel/disp/callbacks.h>
+#include <morvel/disp/config.h>
+#include <morvel/disp/conversions.h>
+#include <morvel/disp/echo.h>
+#include <morvel/disp/exception.h>
+#include <morvel/disp/fbo.h>
+#include <morvel/disp/gldev.h>
+#include <morvel/disp/globals.h>
+#include <morvel/disp/pipeline.h>
+#include <morvel/disp/plot_settings.h>
+#include <morvel/disp/redraw.h>
+#include <morvel/disp/rt.h>
+#include <morvel/disp/vars.h>
+#include <morvel/disp/views.h>
+#include <morvel/disp/zoom.h>
+#include <morvel/gl.h>
+
+#include "output/osr_internal.h"
+
+namespace osr {
+int renderViewTiled(int view, int width, int height, uint8_t* pixels);
+}  // namespace osr
+
+namespace {
+
+constexpr int kViewCount = 12;
+constexpr int kDefaultVideoMemoryMB = 2048;
+constexpr int kMaxControllers = 16;
+constexpr int kObjectRecordBytes = 24;
+
+YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// What a render changes of the window and its views. Every view record is
+// kept, not only the listed ones, with the active index and the current
+// view's address: a tiled render draws through other records, and each of
+// them must be back afterwards.
+struct SaveSlot {
+    bool filled = false;
+    DspView current{};
+    DspView* currentPtr = nullptr;
+    int winHeight = 0, winWidth = 0;
+    int escapeDisable = 0, osrDrawing = 0;
+    int visibleCount = 0;
+    int visibleIds[kViewCount] = {};
+    int active = 0;
+    DspView views[kViewCount] = {};
+};
+
+SaveSlot gSlots[2];
+
+void saveInto(SaveSlot& s)
+{
+    YkDispPubVars& p = pub();
+    if (DspWin* w = p.dspWin; w && p.curView) {
+        s.current = *p.curView;
+        s.currentPtr = p.curView;
+        s.winHeight = w->height;
+        s.winWidth = w->width;
+        s.visibleCount = std::clamp(w->visibleCount, 0, kViewCount);
+        std::copy(w->visibleIds, w->visibleIds + kViewCount, s.visibleIds);
+        s.active = w->active;
+        std::copy(w->views, w->views + kViewCount, s.views);
+        s.filled = true;
+    }
+    s.escapeDisable = TgEscapeDisable;
+    s.osrDrawing = p.osrDrawing;
+    TgEscapeDisable = 1;
+    p.osrDrawing = 1;
+    p.osrActive = 1;
+    p.imageFrameOn = 0;
+}
+
+void restoreFrom(const SaveSlot& s)
+{
+    YkDispPubVars& p = pub();
+    if (DspWin* w = p.dspWin; w && s.filled) {
+        std::copy(s.views, s.views + kViewCount, w->views);
+        w->height = s.winHeight;
+        w->width = s.winWidth;
+        w->visibleCount = s.visibleCount;
+        std::copy(s.visibleIds, s.visibleIds + kViewCount, w->visibleIds);
+        w->active = s.active;
+        p.curView = s.currentPtr;
+        *p.curView = s.current;
+        diViewSetPipe();
+        if (p.devTable.setPipe)
+            p.devTable.setPipe();
+    }
+    p.osrActive = 0;
+    TgEscapeDisable = s.escapeDisable;
+    p.osrDrawing = s.osrDrawing;
+}
+
+bool viewOk(int view) { return view >= 0 && view < kViewCount; }
+
+// The smallest positive adapter memory reported, else the default.
+int smallestVideoMemory()
+{
+    TsTqList* lists[7] = {};
+    const int sizes[7] = {256, 256, 256, 4, 4, 4, 4};
+    bool made = true;
+    for (int i = 0; i < 7; ++i)
+        made = TqListMk(sizes[i], 0, &lists[i]) == 0 && made;
+    int smallest = 0;
+    if (made && diInqVideoCard(lists[0], lists[1], lists[2], lists[3], lists[4], lists[5], lists[6]) == 0) {
+        for (int i = 0; i < lists[3]->count && i < kMaxControllers; ++i) {
+            int32_t mb = 0;
+            if (TqListGet(lists[3], i, &mb) == 0 && mb > 0 && (smallest == 0 || mb < smallest))
+                smallest = mb;
+        }
+    }
+    for (TsTqList*& l : lists)
+        if (l)
+            TqListDel(&l);
+    return smallest > 0 ? smallest : kDefaultVideoMemoryMB;
+}
+
+// A positive configured value replaces `value`.
+int configured(const char* key, int value)
+{
+    int v = 0;
+    return TqConfigInt(key, &v) == 0 && v > 0 ? v : value;
+}
+
+osr::TileLimit gTileLimit;
+
+const osr::TileLimit& tileLimit()
+{
+    if (gTileLimit.width > 0)
+        return gTileLimit;
+    const int glMax = YkGLMaxTextureSize();
+    // Configuration may only lower the side: a target above the GL limit
+    // could not be made.
+    int side = configured("Tq.OSRMaxTextureSize", glMax);
+    if (glMax > 0)
+        side = std::min(side, glMax);
+    const int memory = configured("Tq.OSRVideoMemory", smallestVideoMemory());
+    const osr::TileLimit limit = osr::tileLimitFor(side, memory);
+    // Without a context there is no limit to keep yet; answer one pixel so
+    // that no division fails.
+    if (limit.width > 0 && limit.height > 0)
+        gTileLimit = limit;
+    static const osr::TileLimit kOnePixel{1, 1};
+    return gTileLimit.width > 0 ? gTileLimit : kOnePixel;
+}
+
+void setupViewsForOffscreen(int width, int height)
+{
+    const DspWin& w = *pub().dspWin;
+    const int count = std::clamp(w.visibleCount, 0, kViewCount);
+    // Every listed view, the active one included, so that its share of the
+    // image is drawn for the new size too.
+    for (int k = 0; k < count; ++k)
+        if (viewOk(w.visibleIds[k]))
+            diOSRViewSetup(w.visibleIds[k], width, height, 0, 0, width, height);
+}
+
+// The view's whole image outlined in the first view-border colour, in the
+// tile's device pixels (y down): the tile at row r covers the image rows
+// r x th to (r + 1) x th - 1 from the bottom, so the image's top edge lies
+// at (r + 1) x th - H.
+void drawTileBorder(int fullWidth, int fullHeight, int tileWidth, int tileHeight, int column, int row)
+{
+    DwireAt saved{};
+    diRectGetAttrib(&saved);
+    diRectSetAttrib(DwireAt{0, TgColorEnv.border, 0, 1});
+    const float top = float((row + 1) * tileHeight - fullHeight);
+    const float a[2] = {float(1 - column * tileWidth), top};
+    const float b[2] = {float(fullWidth - column * tileWidth), top + float(fullHeight - 1)};
+    diRect(a, b);
+    diRectSetAttrib(saved);
+}
+
+// The whole window into one target.
+int renderWhole(int width, int height, int zoomAll, uint8_t* pixels)
+{
+    try {
+        YK::OSR::glCapture target(uint32_t(width), uint32_t(height), 1);
+        target.startRender();
+        setupViewsForOffscreen(width, height);
+        if (zoomAll)
+            diZoomAll(0);
+        diDrawEachVu(0, 1);
+        const int read = target.pixels(pixels, size_t(width) * size_t(height) * 4u, GL_RGBA);
+        target.endRender();
+        return read == 0 ? 0 : 1;
+    } catch (const TQ::TqException&) {
+        return 1;
+    }
+}
+
+// Each listed view's share of the image, tiled, placed where the view lies
+// in the window. The shares run between whole-pixel edges, so that views
+// that meet in the window meet in the image without a gap.
+int renderShares(int width, int height, uint8_t* pixels)
+{
+    const SaveSlot& ref = gSlots[0];
+    for (int k = 0; k < ref.visibleCount; ++k) {
+        const int id = ref.visibleIds[k];
+        if (!viewOk(id))
+            continue;
+        const DspView& v = ref.views[id];
+        const int left = int(v.vpX0 * float(width)), right = int(v.vpX1 * float(width));
+        // Normalised y runs from the window's top; pixel rows from the bottom.
+        const int bottom = int((1.0f - v.vpY1) * float(height)), top = int((1.0f - v.vpY0) * float(height));
+        const int sw = std::min(right, width) - left, sh = std::min(top, height) - bottom;
+        if (sw < 1 || sh < 1 || left < 0 || bottom < 0)
+            continue;
+        const uint64_t bytes = osr::blockBytes(sw, sh, 1);
+        if (bytes == 0)
+            return 1;
+        void* share = nullptr;
+        if (const int rc = TqMemAlloc(size_t(bytes), &share))
+            return rc;
+        const int rc = osr::renderViewTiled(id, sw, sh, static_cast<uint8_t*>(share));
+        if (rc == 0) {
+            const auto* src = static_cast<const uint8_t*>(share);
+            for (int j = 0; j < sh; ++j)
+                std::memcpy(pixels + (size_t(bottom + j) * size_t(width) + size_t(left)) * 4u,
+                            src + size_t(j) * size_t(sw) * 4u, size_t(sw) * 4u);
+        }
+        TqMemFree(&share);
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+// Frame buffers, a window, and an image whose block can be handed out.
+bool renderable(int width, int height)
+{
+    const YkDispPubVars& p = pub();
+    return diFBOAvail() && osr::blockBytes(width, height, 1) != 0 && p.dspWin && p.curView;
+}
+
+// The caller's pixel buffer. Pixels that no view's share covers are
+// defined: transparent black.
+bool allocPixels(int width, int height, uint8_t** pixels)
+{
+    const size_t bytes = size_t(osr::blockBytes(width, height, 1));
+    void* block = nullptr;
+    if (!pixels || bytes == 0 || TqMemAlloc(bytes, &block) != 0)
+        return false;
+    std::memset(block, 0, bytes);
+    *pixels = static_cast<uint8_t*>(block);
+    return true;
+}
+
+}  // namespace
+
+namespace osr {
+
+uint64_t blockBytes(int64_t width, int64_t height, uint64_t spare)
+{
+    if (width < 1 || height < 1)
+        return 0;
+    const uint64_t bytes = uint64_t(width) * uint64_t(height) * 4u + spare;
+    return bytes > kMaxBlockBytes ? 0 : bytes;
+}
+
+TileLimit tileLimitFor(int maxTexture, int videoMemoryMB)
+{
+    TileLimit t{maxTexture, maxTexture};
+    if (maxTexture < 1)
+        return t;
+    const int budget = int(float(videoMemoryMB) * 0.25f);
+    const uint64_t tileBytes = uint64_t(maxTexture) * uint64_t(maxTexture) * 4u;
+    if ((tileBytes >> 20) > uint64_t(std::max(budget, 0))) {
+        const float scale = std::sqrt(float(double(budget) * 1024.0 * 1024.0 / double(tileBytes)));
+        t.width = std::max(1, int(float(t.width) * scale));
+        t.height = std::max(1, int(float(t.height) * scale));
+    }
+    return t;
+}
+
+int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth, int* tileHeight, int* columns,
+                  int* rows)
+{
+    int tw = width, th = height, c = 1, r = 1, result = 0;
+    if (width > limit.width || height > limit.height) {
+        // An exact multiple of the limit gets one tile more: the rule callers
+        // and their images have been made with.
+        c = width / limit.width + 1;
+        r = height / limit.height + 1;
+        tw = (width + c - 1) / c;
+        th = (height + r - 1) / r;
+        result = 1;
+    }
+    if (tileWidth) *tileWidth = tw;
+    if (tileHeight) *tileHeight = th;
+    if (columns) *columns = c;
+    if (rows) *rows = r;
+    return result;
+}
+
+// View `view` at width x height, tile by tile, into pixels (width x height
+// RGBA). 0, 1 when the capture target cannot be made, or the allocator's
+// code.
+int renderViewTiled(int view, int width, int height, uint8_t* pixels)
+{
+    YkDispPubVars& p = pub();
+    DspWin& win = *p.dspWin;
+    const SaveSlot& ref = gSlots[0];
+    int tw = 0, th = 0, columns = 1, rows = 1;
+    diOSRTilingSize(width, height, &tw, &th, &columns, &rows);
+    p.osrFullHeight = height;
+    p.osrFullWidth = width;
+    p.osrTileWidth = tw;
+    p.osrTileHeight = th;
+
+    std::unique_ptr<YK::OSR::glCapture> target;
+    try {
+        target = std::make_unique<YK::OSR::glCapture>(uint32_t(tw), uint32_t(th), 1);
+    } catch (const TQ::TqException&) {
+        return 1;
+    }
+    void* tile = nullptr;
+    if (const int rc = TqMemAlloc(size_t(blockBytes(tw, th, 1)), &tile))
+        return rc;
+    target->startRender();
+    // osrTiled keeps screen-sized symbols (arrow heads) at their share of
+    // the whole image while each tile's view is a part of it.
+    p.osrTiling = 1;
+    p.osrTiled = 1;
+    for (int r = 0; r < rows; ++r) {
+        for (int c = 0; c < columns; ++c) {
+            win.width = ref.winWidth;
+            win.height = ref.winHeight;
+            win.views[view] = ref.views[view];
+            // The view alone in the window, current in its own record: the
+            // set-up then places the tile, and the host's draw callback
+            // draws this view whatever it does with the visible list.
+            win.visibleCount = 1;
+            win.visibleIds[0] = view;
+            win.active = view;
+            p.curView = &win.views[view];
+            p.osrTileColumn = c;
+            p.osrTileRow = r;
+            diOSRViewSetup(view, tw, th, c, r, width, height);
+            diDrawActVuNoDblBuff();
+            if (ref.visibleCount >= 1)
+                drawTileBorder(width, height, tw, th, c, r);
+            target->pixels(static_cast<uint8_t*>(tile), size_t(tw) * size_t(th) * 4u, GL_RGBA);
+            diOSRTilingBuffer2View(width, height, tw, th, c, r, tile, pixels);
+        }
+    }
+    p.osrTiling = 0;
+    p.osrTiled = 0;
+    p.osrTileColumn = 0;
+    p.osrTileRow = 0;
+    target->endRender();
+    target.reset();
+    TqMemFree(&tile);
+    return 0;
+}
+
+void forgetTileLimit() { gTileLimit = TileLimit{}; }
+
+}  // namespace osr
+
+void diOSRInit() { saveInto(gSlots[0]); }
+void diOSRInit2() { saveInto(gSlots[1]); }
+void diOSRReset() { restoreFrom(gSlots[0]); }
+void diOSRReset2() { restoreFrom(gSlots[1]); }
+
+int diOSRSavedWidth()
+{
+    if (gSlots[0].filled && pub().osrActive)
+        return gSlots[0].winWidth;
+    const DspWin* w = pub().dspWin;
+    return w ? w->width : 0;
+}
+
+int diOSRSavedHeight()
+{
+    if (gSlots[0].filled && pub().osrActive)
+        return gSlots[0].winHeight;
+    const DspWin* w = pub().dspWin;
+    return w ? w->height : 0;
+}
+
+void diOSRViewSetup(int view, int width, int height)
+{
+    diOSRViewSetup(view, width, height, 0, 0, width, height);
+}
+
+void diOSRViewSetup(int view, int w, int h, int column, int row, int fullWidth, int fullHeight)
+{
+    YkDispPubVars& p = pub();
+    DspWin* win = p.dspWin;
+    if (!win || !viewOk(view) || w < 1 || h < 1)
+        return;
+    const SaveSlot& ref = gSlots[0];
+    win->width = w;
+    win->height = h;
+    const float Ws = float(ref.winWidth), Hs = float(ref.winHeight);
+    const DspView& saved = ref.filled ? ref.views[view] : win->views[view];
+    const float hs = saved.devHeight, ws = saved.devWidth, xs0 = saved.xScale, ys0 = saved.yScale;
+
+    // Invisible while its viewport changes: no border, no pipe.
+    DspView& live = win->views[view];
+    const bool single = win->visibleCount == 1;
+    live.visible = 0;
+    if (single)
+        diSetVuPort(view, 0, 0, 1, 1);
+    else
+        diSetVuPort(view, live.vpX0, live.vpY0, live.vpX1, live.vpY1);
+    live.visible = 1;
+    const float h1 = live.devHeight, w1 = live.devWidth, cx = live.centreX, cy = live.centreY;
+    if (hs <= 0 || ws <= 0 || xs0 <= 0 || ys0 <= 0 || h1 <= 0 || w1 <= 0)
+        return;
+
+    const float W = float(fullWidth), H = float(fullHeight);
+    const bool widthGoverns = W - Ws > H - Hs;
+    float Ew, Eh, k;
+    if (widthGoverns) {
+        Ew = ws / xs0;
+        Eh = (h1 / w1) * ws / ys0;
+        k = W / float(w);
+    } else {
+        Ew = (w1 / h1) * hs / xs0;
+        Eh = hs / ys0;
+        k = H / float(h);
+    }
+    Ew /= k;
+    Eh /= k;
+    const float a = win->pixelAspect;
+    if (h1 / (w1 * a) > 1) {
+        live.extent = Ew;
+        live.xScale = w1 / live.extent;
+        live.yScale = live.xScale * a;
+    } else {
+        live.extent = Eh;
+        live.yScale = h1 / live.extent;
+        live.xScale = live.yScale / a;
+    }
+    const float xs = live.xScale, ys = live.yScale;
+
+    // With several views, a view that does not span the governing side keeps
+    // its place against the edge it touches.
+    float cx2 = cx, cy2 = cy;
+    if (!single) {
+        if (widthGoverns && (live.vpY1 < 0.9f || live.vpY0 > 0.1f)) {
+            const float s = live.vpY1 > 0.9f ? -1.0f : 1.0f;
+            cy2 = cy - (h1 - (w1 / ws) * hs) * s * 0.5f;
+        } else if (!widthGoverns && (live.vpX1 < 0.9f || live.vpX0 > 0.1f)) {
+            const float s = live.vpX1 > 0.9f ? -1.0f : 1.0f;
+            cx2 = cx - (w1 - (h1 / hs) * ws) * s * 0.5f;
+        }
+    }
+    float d[3] = {(cx2 - cx) / xs - (W - float(w)) * 0.5f / xs, (cy - cy2) / ys - (H - float(h)) * 0.5f / ys, 0};
+    if (single) {
+        d[0] += float(column) * float(w) / xs;
+        d[1] += float(row) * float(h) / ys;
+    }
+    diLocToWld(&live.frame, d);
+    for (int i = 0; i < 3; ++i)
+        live.frame.m[i][3] = d[i];
+    live.frame.flag = 0;
+    diViewSetPipe();
+    if (p.devTable.setPipe)
+        p.devTable.setPipe();
+}
+
+int diOSRTilingSize(int width, int height, int* tileWidth, int* tileHeight, int* columns, int* rows)
+{
+    return osr::tilingSizeFor(tileLimit(), width, height, tileWidth, tileHeight, columns, rows);
+}
+
+int diOSRTilingIsNeed(int width, int height) { return diOSRTilingSize(width, height, nullptr, nullptr, nullptr, nullptr); }
+
+void diOSRTilingBuffer2View(int width, int height, int tileWidth, int tileHeight, int column, int row,
+                            const void* tile, void* image)
+{
+    if (!tile || !image || width < 1 || height < 1 || tileWidth < 1 || tileHeight < 1 || column < 0 || row < 0)
+        return;
+    const int64_t x0 = int64_t(column) * tileWidth, y0 = int64_t(row) * tileHeight;
+    if (x0 >= width || y0 >= height)
+        return;
+    const size_t moved = size_t(std::min<int64_t>(tileWidth, width - x0)) * 4u;
+    const int64_t lines = std::min<int64_t>(tileHeight, height - y0);
+    const auto* src = static_cast<const uint8_t*>(tile);
+    auto* dst = static_cast<uint8_t*>(image);
+    for (int64_t j = 0; j < lines; ++j)
+        std::memcpy(dst + (size_t(y0 + j) * size_t(width) + size_t(x0)) * 4u, src + size_t(j) * size_t(tileWidth) * 4u,
+                    moved);
+}
+
+int diOSRScreen2Pixels(int width, int height, int zoomFirst, int zoomAll, int withBackground, uint8_t** pixels)
+{
+    if (!renderable(width, height) || !allocPixels(width, height, pixels))
+        return 1;
+
+    diOSRInit2();
+    TgPrintNoBackground = withBackground ? 0 : 1;
+    if (zoomFirst)
+        diZoomAll(0);
+    diOSRInit();
+    int result;
+    const SaveSlot& ref = gSlots[0];
+    if (diOSRTilingSize(width, height, nullptr, nullptr, nullptr, nullptr) == 0)
+        result = renderWhole(width, height, zoomAll, *pixels);
+    else if (ref.visibleCount <= 1)
+        result = osr::renderViewTiled(ref.visibleCount == 1 && viewOk(ref.visibleIds[0]) ? ref.visibleIds[0]
+                                                                                         : ref.active,
+                                      width, height, *pixels);
+    else
+        result = renderShares(width, height, *pixels);
+    TgPrintNoBackground = 0;
+    diOSRReset2();
+    return result;
+}
+
+int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBackground, int standardView,
+                        int zoomAll, const TsTqList* objectList, uint8_t** pixels)
+{
+    YkDispPubVars& p = pub();
+    const uint8_t imageOn = TgBkgdImage.on;
+    if (!area || !objectList || objectList->count < 1 || !renderable(width, height) ||
+        !allocPixels(width, height, pixels))
+        return 1;
+
+    diOSRInit();
+    const int32_t noBackground = TgPrintNoBackground;
+    TgPrintNoBackground = withBackground ? 0 : 1;
+    diOSRViewSetup(0, width, height, 0, 0, width, height);
+    const int active = p.dspWin->active;
+    p.curView->visible = 0;
+    diSetVuPort(active, 0, 0, 1, 1);
+    p.curView->visible = 1;
+    diSetStdVu(active, standardView, 0);
+    diSetVuArea(p.curView, area);
+    diSetVuExt(p.curView->extent);
+    if (zoomAll)
+        diZoomAll(0);
+
+    int result = 0;
+    try {
+        YK::OSR::glCapture target(uint32_t(width), uint32_t(height), 0);
+        target.startRender();
+        diClearActVu();
+        for (int i = 0; i < objectList->count; ++i) {
+            int step = 0;
+            unsigned char record[kObjectRecordBytes] = {};
+            if (objectList->elemSize != kObjectRecordBytes)
+                step = TqListSizeError();
+            else
+                step = TqListGet(objectList, i, record);
+            if (step == 0) {
+                int32_t id = 0;
+                std::memcpy(&id, record, sizeof id);
+                if (TgDspPtrs.drawWireObject)
+                    TgDspPtrs.drawWireObject(id);
+            } else if (result == 0) {
+                // The first failure is the answer; later objects still draw.
+                result = step;
+            }
+        }
+        if (target.pixels(*pixels, size_t(width) * size_t(height) * 4u, GL_RGBA) != 0 && result == 0)
+            result = 1;
+        target.endRender();
+    } catch (const TQ::TqException&) {
+        result = 1;
+    }
+    diOSRReset();
+    TgPrintNoBackground = noBackground;
+    TgBkgdImage.on = imageOn;
+    return result;
+}

@@ -1,0 +1,40 @@
+// What the off-screen files share, and the pure rules exported for tests.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include <morvel/disp/vars.h>
+#include <morvel/export.h>
+
+namespace osr {
+
+// Largest block a render hands out: its size must fit a signed 32-bit count.
+constexpr uint64_t kMaxBlockBytes = 2147483647u;
+
+// The bytes of a pixel (or float) block of width x height elements plus
+// `spare`, computed in 64 bits; 0 when a side is below 1 or the block would
+// pass kMaxBlockBytes.
+MORVEL_DISP_API uint64_t blockBytes(int64_t width, int64_t height, uint64_t spare);
+
+struct TileLimit {
+    int width = 0, height = 0;
+};
+
+// The largest tile for a maximum texture side and the smallest video memory
+// (MiB): one RGBA tile keeps within a quarter of that memory.
+MORVEL_DISP_API TileLimit tileLimitFor(int maxTexture, int videoMemoryMB);
+
+// What diOSRTilingSize answers for a given limit.
+MORVEL_DISP_API int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth, int* tileHeight,
+                                  int* columns, int* rows);
+
+// Decides the tile limit again at the next tiling question (tests change
+// the configuration between renders).
+MORVEL_DISP_API void forgetTileLimit();
+
+// The depth texture of the hidden-line pass's target (0 view face, 1 model
+// face, 2 object test); 0 while it has none.
+MORVEL_DISP_API uint32_t hiddenLineDepth(int pass);
+
+}  // namespace osr

@@ -1,0 +1,244 @@
+// The pair current on the thread, whoever made it: the layer's own, or one
+// the host made through EGL or GLX, which is adopted as host handles.
+#include "platform_internal.h"
+
+#include <epoxy/gl.h>
+#include <epoxy/glx.h>
+
+#include <dlfcn.h>
+
+namespace morvel::platform {
+namespace {
+
+PlDc* gCurrentDc = nullptr;
+PlGlContext* gCurrentRc = nullptr;
+
+// EGL answers the current context of the bound API only; the library draws
+// with desktop GL, so that is the one asked for, and the host's binding is
+// left as it was.
+struct EglCurrent {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    EGLSurface draw = EGL_NO_SURFACE, read = EGL_NO_SURFACE;
+};
+
+EglCurrent eglCurrent()
+{
+    const EGLenum bound = eglQueryAPI();
+    if (bound != EGL_OPENGL_API)
+        eglBindAPI(EGL_OPENGL_API);
+    EglCurrent c;
+    c.context = eglGetCurrentContext();
+    if (c.context != EGL_NO_CONTEXT) {
+        c.display = eglGetCurrentDisplay();
+        c.draw = eglGetCurrentSurface(EGL_DRAW);
+        c.read = eglGetCurrentSurface(EGL_READ);
+    }
+    if (bound != EGL_OPENGL_API && bound != EGL_NONE)
+        eglBindAPI(bound);
+    return c;
+}
+
+EGLSurface readOf(const PlDc& dc)
+{
+    return dc.kind == PL_DC_HOST ? dc.readSurface : dc.surface;
+}
+
+PlGlContext* adoptContext(PlGlContext* rc)
+{
+    rc->host = true;
+    rc->group = newShareGroup();
+    registerContext(rc);
+    return rc;
+}
+
+PlDc* adoptDc(PlDc* dc)
+{
+    dc->kind = PL_DC_HOST;
+    registerDc(dc);
+    return dc;
+}
+
+CurrentPair eglPair(const EglCurrent& c)
+{
+    CurrentPair pair;
+    for (PlGlContext* rc : liveContextList())
+        if (rc->api == GlApi::Egl && rc->egl == c.context && rc->display && rc->display->egl == c.display)
+            pair.rc = rc;
+    if (!pair.rc) {
+        EglDisplay* display = hostDisplay(c.display);
+        if (!display)
+            return {};
+        auto* rc = new PlGlContext;
+        rc->display = display;
+        rc->egl = c.context;
+        pair.rc = adoptContext(rc);
+    }
+    // The DC made current with this context wins over another DC of the
+    // same surface.
+    if (gCurrentRc == pair.rc && isLiveDc(gCurrentDc) && gCurrentDc->surface == c.draw && readOf(*gCurrentDc) == c.read)
+        pair.dc = gCurrentDc;
+    for (PlDc* dc : liveDcList())
+        if (!pair.dc && dc->api == GlApi::Egl && dc->display == pair.rc->display && dc->surface == c.draw &&
+            readOf(*dc) == c.read)
+            pair.dc = dc;
+    if (!pair.dc) {
+        auto* dc = new PlDc;
+        dc->display = pair.rc->display;
+        dc->surface = c.draw;
+        dc->readSurface = c.read;
+        EGLint renderBuffer = EGL_SINGLE_BUFFER;
+        if (c.draw != EGL_NO_SURFACE)
+            eglQuerySurface(c.display, c.draw, EGL_RENDER_BUFFER, &renderBuffer);
+        dc->doubleBuffered = renderBuffer == EGL_BACK_BUFFER;
+        pair.dc = adoptDc(dc);
+    }
+    return pair;
+}
+
+CurrentPair glxPair()
+{
+    GLXContext context = glXGetCurrentContext();
+    if (!context)
+        return {};
+    ::Display* xdisplay = glXGetCurrentDisplay();
+    const GLXDrawable draw = glXGetCurrentDrawable();
+    const GLXDrawable read = glXGetCurrentReadDrawable();
+    CurrentPair pair;
+    for (PlGlContext* rc : liveContextList())
+        if (rc->api == GlApi::Glx && rc->glx == context)
+            pair.rc = rc;
+    if (!pair.rc) {
+        auto* rc = new PlGlContext;
+        rc->api = GlApi::Glx;
+        rc->xdisplay = xdisplay;
+        rc->glx = context;
+        pair.rc = adoptContext(rc);
+    }
+    for (PlDc* dc : liveDcList())
+        if (dc->api == GlApi::Glx && dc->xdisplay == xdisplay && dc->drawable == draw && dc->readDrawable == read)
+            pair.dc = dc;
+    if (!pair.dc) {
+        auto* dc = new PlDc;
+        dc->api = GlApi::Glx;
+        dc->xdisplay = xdisplay;
+        dc->drawable = draw;
+        dc->readDrawable = read;
+        // Asked of the window's own framebuffer: a host's frame buffer object
+        // bound now would answer for itself.
+        GLint bound = 0, doubleBuffer = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        if (bound == 0)
+            glGetIntegerv(GL_DOUBLEBUFFER, &doubleBuffer);
+        dc->doubleBuffered = doubleBuffer != 0;
+        pair.dc = adoptDc(dc);
+    }
+    return pair;
+}
+
+}  // namespace
+
+bool glxLoaded()
+{
+    static bool loaded = false;
+    if (loaded)
+        return true;
+    // The host loaded GLX when either library is in the process; the loader
+    // then finds the GL library it resolves GLX through.
+    for (const char* name : {"libGL.so.1", "libGLX.so.0"}) {
+        if (void* handle = dlopen(name, RTLD_LAZY | RTLD_NOLOAD)) {
+            dlclose(handle);
+            void* gl = dlopen("libGL.so.1", RTLD_LAZY);
+            // Kept open: the loader holds its own handle from now on.
+            loaded = gl != nullptr;
+            return loaded;
+        }
+    }
+    return false;
+}
+
+bool anyContextCurrent()
+{
+    if (eglCurrent().context != EGL_NO_CONTEXT)
+        return true;
+    return glxLoaded() && glXGetCurrentContext() != nullptr;
+}
+
+CurrentPair currentPair()
+{
+    const EglCurrent egl = eglCurrent();
+    if (egl.context != EGL_NO_CONTEXT)
+        return eglPair(egl);
+    if (glxLoaded())
+        return glxPair();
+    return {};
+}
+
+void rememberCurrent(PlDc* dc, PlGlContext* rc)
+{
+    gCurrentDc = dc;
+    gCurrentRc = rc;
+}
+
+void forgetCurrent(const void* handle)
+{
+    if (handle == gCurrentDc || handle == gCurrentRc)
+        rememberCurrent(nullptr, nullptr);
+}
+
+void releaseGlx()
+{
+    if (!glxLoaded())
+        return;
+    if (glXGetCurrentContext())
+        glXMakeContextCurrent(glXGetCurrentDisplay(), None, None, nullptr);
+}
+
+int makeGlxCurrent(PlDc* dc, PlGlContext* rc)
+{
+    if (dc->api != GlApi::Glx || dc->xdisplay != rc->xdisplay)
+        return fail(1, "the device context and the GL context belong to different displays");
+    if (EGLDisplay d = eglGetCurrentDisplay(); d != EGL_NO_DISPLAY)
+        eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    if (!glXMakeContextCurrent(static_cast<::Display*>(rc->xdisplay), dc->drawable, dc->readDrawable,
+                               static_cast<GLXContext>(rc->glx)))
+        return fail(1, "glXMakeContextCurrent failed");
+    rememberCurrent(dc, rc);
+    return 0;
+}
+
+int swapGlx(PlDc* dc)
+{
+    if (!dc->drawable)
+        return fail(1, "the device context has no GLX drawable");
+    glXSwapBuffers(static_cast<::Display*>(dc->xdisplay), dc->drawable);
+    return 0;
+}
+
+int swapIntervalGlx(PlGlContext* rc, int interval)
+{
+    ::Display* xdisplay = static_cast<::Display*>(rc->xdisplay);
+    const GLXDrawable drawable = glXGetCurrentDrawable();
+    if (!drawable)
+        return fail(1, "no current GLX drawable");
+    if (!epoxy_has_glx_extension(xdisplay, DefaultScreen(xdisplay), "GLX_EXT_swap_control"))
+        return fail(1, "GLX lacks GLX_EXT_swap_control");
+    glXSwapIntervalEXT(xdisplay, drawable, interval);
+    return 0;
+}
+
+int glxDrawableSize(PlDc* dc, int* width, int* height)
+{
+    if (!dc->drawable)
+        return fail(1, "the device context has no GLX drawable");
+    unsigned int w = 0, h = 0;
+    glXQueryDrawable(static_cast<::Display*>(dc->xdisplay), dc->drawable, GLX_WIDTH, &w);
+    glXQueryDrawable(static_cast<::Display*>(dc->xdisplay), dc->drawable, GLX_HEIGHT, &h);
+    if (width)
+        *width = int(w);
+    if (height)
+        *height = int(h);
+    return 0;
+}
+
+}  // namespace morvel::platform

@@ -1,0 +1,207 @@
+// The example host run as a user runs it: its exit code, its lines, and a
+// few pixels of each picture read back from the PNG files it wrote.
+#include <gtest/gtest.h>
+
+#include <magick/MagickCore.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kWidth = 320, kHeight = 240;
+
+struct DemoRun {
+    int status = -1;
+    std::string output;
+};
+
+// The demo's own path and arguments only: nothing here comes from outside.
+DemoRun runDemo(const std::string& arguments, const std::string& environment = "")
+{
+    const std::string command = environment + " '" MORVEL_DEMO_PATH "' " + arguments + " 2>&1";
+    DemoRun r;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe)
+        return r;
+    char buffer[512];
+    while (fgets(buffer, sizeof buffer, pipe))
+        r.output += buffer;
+    const int status = pclose(pipe);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+using Rgb = std::array<int, 3>;
+
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    Rgb at(int x, int y) const
+    {
+        const size_t i = (size_t(y) * width + x) * 3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+};
+
+bool readPng(const fs::path& file, Picture& p)
+{
+    if (IsMagickCoreInstantiated() == MagickFalse)
+        MagickCoreGenesis(nullptr, MagickFalse);
+    ExceptionInfo* exception = AcquireExceptionInfo();
+    ImageInfo* info = CloneImageInfo(nullptr);
+    std::snprintf(info->filename, sizeof info->filename, "png:%s", file.c_str());
+    Image* image = ReadImage(info, exception);
+    bool ok = false;
+    if (image) {
+        p.width = int(image->columns);
+        p.height = int(image->rows);
+        p.rgb.resize(size_t(p.width) * p.height * 3);
+        ok = ExportImagePixels(image, 0, 0, image->columns, image->rows, "RGB", CharPixel, p.rgb.data(),
+                               exception) == MagickTrue;
+        DestroyImage(image);
+    }
+    DestroyImageInfo(info);
+    DestroyExceptionInfo(exception);
+    return ok;
+}
+
+int distance(const Rgb& a, const Rgb& b)
+{
+    return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
+}
+
+// Pixels that differ from the background within a rectangle.
+int drawnIn(const Picture& p, const Rgb& background, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            n += distance(p.at(x, y), background) > 24;
+    return n;
+}
+
+class Demo : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        run_ = runDemo("--size " + std::to_string(kWidth) + "x" + std::to_string(kHeight) + " --out pictures");
+    }
+    static Picture picture(const char* name)
+    {
+        Picture p;
+        EXPECT_TRUE(readPng(fs::path("pictures") / name, p)) << name;
+        return p;
+    }
+    static DemoRun run_;
+};
+
+DemoRun Demo::run_;
+
+TEST_F(Demo, WritesFourPicturesAndALineForEach)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    for (const char* name : {"part-shaded.png", "part-wire.png", "part-pick.png", "part-levels.png"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(run_.output.find(std::string(name) + " "), std::string::npos) << run_.output;
+        const Picture p = picture(name);
+        EXPECT_EQ(p.width, kWidth);
+        EXPECT_EQ(p.height, kHeight);
+    }
+    EXPECT_NE(run_.output.find("total: 4 pictures"), std::string::npos) << run_.output;
+}
+
+TEST_F(Demo, ThePartIsWhereItBelongsAndTheBackgroundAroundIt)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture shaded = picture("part-shaded.png");
+    ASSERT_EQ(shaded.width, kWidth);
+    const Rgb background = shaded.at(2, 2);
+    // Zoomed to fit: the part fills the middle, the corners stay clear.
+    EXPECT_GT(distance(shaded.at(kWidth / 2, kHeight / 2), background), 24);
+    for (auto [x, y] : {std::pair{2, kHeight - 3}, {kWidth - 3, 2}, {kWidth - 3, kHeight - 3}})
+        EXPECT_EQ(shaded.at(x, y), background) << x << "," << y;
+    const int filled = drawnIn(shaded, background, 0, 0, kWidth, kHeight);
+    EXPECT_GT(filled, kWidth * kHeight / 3);
+    EXPECT_LT(filled, kWidth * kHeight * 9 / 10);
+
+    // The wireframe is lines: few pixels, all inside the part's outline.
+    const Picture wire = picture("part-wire.png");
+    ASSERT_EQ(wire.width, kWidth);
+    EXPECT_EQ(wire.at(2, 2), background);
+    const int lines = drawnIn(wire, background, 0, 0, kWidth, kHeight);
+    EXPECT_GT(lines, 500);
+    EXPECT_LT(lines, filled / 3);
+    int outside = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            outside += distance(wire.at(x, y), background) > 24 && distance(shaded.at(x, y), background) <= 24;
+    EXPECT_LT(outside, lines / 50);
+}
+
+TEST_F(Demo, ThePickedFaceIsReportedAndDrawnHighlighted)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const size_t at = run_.output.find("picked face ");
+    ASSERT_NE(at, std::string::npos) << run_.output;
+    EXPECT_NE(run_.output.find("\"planar top\"", at), std::string::npos) << run_.output;
+    int x = -1, y = -1;
+    const size_t pixel = run_.output.find("at pixel (", at);
+    ASSERT_NE(pixel, std::string::npos);
+    ASSERT_EQ(std::sscanf(run_.output.c_str() + pixel, "at pixel (%d, %d)", &x, &y), 2);
+    ASSERT_TRUE(x >= 0 && x < kWidth && y >= 0 && y < kHeight) << x << "," << y;
+
+    const Picture shaded = picture("part-shaded.png"), picked = picture("part-pick.png");
+    ASSERT_EQ(picked.width, kWidth);
+    const auto sum = [](const Rgb& c) { return c[0] + c[1] + c[2]; };
+    // The picked face is lit brighter than in the plain picture ...
+    EXPECT_GT(sum(picked.at(x, y)), sum(shaded.at(x, y)) + 30);
+    // ... and the faces around it are not.
+    const int side[2] = {kWidth / 2, kHeight * 7 / 8};
+    EXPECT_LT(distance(picked.at(side[0], side[1]), shaded.at(side[0], side[1])), 12);
+}
+
+TEST_F(Demo, BothLevelsDrawThePartAlike)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture levels = picture("part-levels.png");
+    ASSERT_EQ(levels.width, kWidth);
+    const Rgb background = levels.at(2, 2);
+    const int half = kWidth / 2;
+    const int left = drawnIn(levels, background, 0, 0, half, kHeight);
+    const int right = drawnIn(levels, background, half, 0, kWidth, kHeight);
+    EXPECT_GT(left, half * kHeight / 4);
+    EXPECT_NEAR(left, right, right / 20);
+    // Fixed-function and shader lighting agree on the middle of the top.
+    const int x = half / 4, y = kHeight * 2 / 5;
+    const Rgb a = levels.at(x, y), b = levels.at(half + x, y);
+    EXPECT_GT(distance(a, background), 24);
+    EXPECT_LT(distance(a, b), 15) << a[0] << "," << a[1] << "," << a[2] << " vs " << b[0] << "," << b[1] << "," << b[2];
+}
+
+TEST(DemoFailures, AMissingDataFolderOrABadSizeStopsWithAReason)
+{
+    fs::create_directories("empty");
+    const DemoRun noData = runDemo("--out nodata", "MORVEL_HOME=" + fs::absolute("empty").string());
+    EXPECT_EQ(noData.status, 1);
+    EXPECT_NE(noData.output.find("no data folder"), std::string::npos) << noData.output;
+    EXPECT_FALSE(fs::exists("nodata/part-shaded.png"));
+
+    // The repository's own data folder holds sources, not the level folders.
+    const DemoRun sources = runDemo("--out sources", "MORVEL_HOME='" MORVEL_SOURCE_DIR "/data'");
+    EXPECT_EQ(sources.status, 1);
+    EXPECT_NE(sources.output.find("no data folder"), std::string::npos) << sources.output;
+
+    const DemoRun badSize = runDemo("--size 20x --out bad");
+    EXPECT_EQ(badSize.status, 1);
+    EXPECT_NE(badSize.output.find("--size wants WxH"), std::string::npos) << badSize.output;
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+// The pictures of the example host. Each is one function in a file of its
+// own, listed once in kPictures (pictures.cpp): it draws through the host,
+// fills the image and may leave a line of what it found in `note`. The
+// runner times it, writes the image and prints one line for it.
+#pragma once
+
+#include "host.h"
+
+#include <string>
+
+namespace demo {
+
+struct PictureRun {
+    Host& host;      // started at the picture's size and the default level
+    const Part& part;
+    int width, height;
+    Image image;      // what the picture writes
+    std::string note;   // printed after the picture's line
+    std::string error;  // why it failed
+};
+
+// 0 on success, 1 with `error` set.
+using PictureFunction = int (*)(PictureRun& run);
+
+struct Picture {
+    const char* file;  // written into the output folder
+    PictureFunction make;
+};
+
+int shadedPicture(PictureRun& run);
+int wirePicture(PictureRun& run);
+int pickPicture(PictureRun& run);
+int levelsPicture(PictureRun& run);
+
+extern const Picture kPictures[];
+extern const size_t kPictureCount;
+
+}  // namespace demo
