@@ -32,6 +32,7 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/screen_facets.h>
 #include <morvel/disp/sections.h>
+#include <morvel/disp/color_pick.h>
 #include <morvel/disp/fbo.h>
 #include <morvel/disp/rt.h>
 #include <morvel/disp/rt_echo.h>
@@ -56,3 +57,5 @@
 #include <morvel/disp/output_modules.h>
 #include <morvel/disp/osr.h>
 #include <morvel/disp/plot_settings.h>
+#include <morvel/disp/printers.h>
+#include <morvel/disp/plot_devices.h>

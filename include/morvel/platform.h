@@ -7,6 +7,8 @@
 // reason in PlLastError(); a successful call leaves it as it was.
 #pragma once
 
+#include <cstdint>
+
 #include <morvel/export.h>
 
 struct PlDc;
@@ -144,3 +146,227 @@ struct PlVideoController {
 // GL and EGL strings. Writes at most `capacity` records and their number in
 // *count. Non-zero when no adapter can be described at all.
 MORVEL_PLATFORM_API int PlVideoControllers(PlVideoController* out, int capacity, int* count);
+
+// --- Printers ------------------------------------------------------------------
+// The printers come from the configuration when it names any: "Tq.Printer<n>"
+// (n from 1, the first missing number ends the list) is a printer's name, with
+// "Tq.Printer<n>.Port", ".Driver", ".Status", ".Resolution" (dpi, default 600),
+// ".Server" and ".Share" (of a shared printer), ".Papers" (paper codes,
+// comma-separated; default every paper of the
+// standard set), ".Bins" (bin codes; default the automatic bin; an empty value
+// for none) and ".Margins" (millimetres: left, top, right, bottom; default 0).
+// "Tq.PrinterDefault" names the default printer. Without a configured list
+// the destinations of a running CUPS server are the printers; without a
+// server there are none. The list is read afresh by every call.
+
+// Paper codes of the printer device modes (lengths in tenths of a millimetre).
+enum PlPaperCode {
+    PL_PAPER_LETTER = 1,
+    PL_PAPER_TABLOID = 3,
+    PL_PAPER_LEDGER = 4,
+    PL_PAPER_LEGAL = 5,
+    PL_PAPER_EXECUTIVE = 7,
+    PL_PAPER_A3 = 8,
+    PL_PAPER_A4 = 9,
+    PL_PAPER_A5 = 11,
+    PL_PAPER_B4 = 12,
+    PL_PAPER_B5 = 13,
+    PL_PAPER_A2 = 66,
+    PL_PAPER_USER = 256, // the device mode's own length and width
+};
+
+// Bin (tray) codes.
+enum PlBinCode {
+    PL_BIN_UPPER = 1,
+    PL_BIN_LOWER = 2,
+    PL_BIN_MIDDLE = 3,
+    PL_BIN_MANUAL = 4,
+    PL_BIN_ENVELOPE = 5,
+    PL_BIN_AUTO = 7,
+    PL_BIN_CASSETTE = 14,
+};
+
+constexpr int kPlPrinterNameSize = 256;
+
+// What a printer answers about itself. Strings are always terminated; a name
+// that would not fit its field is left empty.
+struct PlPrinterInfo {
+    char name[kPlPrinterNameSize];
+    char port[kPlPrinterNameSize];
+    char driver[kPlPrinterNameSize];
+    char server[kPlPrinterNameSize]; // empty for a local printer
+    char share[kPlPrinterNameSize];
+    unsigned status;
+    int resolution;      // dots per inch, both ways
+    double margins[4];   // unprintable margins in mm: left, top, right, bottom
+};
+
+// Printer device mode: the page a plot asks for. Field names follow the
+// driver records whose roles they keep; dmFields tells which were set.
+struct PlDevMode {
+    char dmDeviceName[32];
+    uint16_t dmSize;       // bytes of this record
+    uint32_t dmFields;
+    int16_t dmOrientation; // 1 portrait, 2 landscape
+    int16_t dmPaperSize;   // a paper code; PL_PAPER_USER: length and width below
+    int16_t dmPaperLength; // tenths of a millimetre
+    int16_t dmPaperWidth;
+    int16_t dmCopies;
+    int16_t dmDefaultSource; // a bin code
+    int16_t dmPrintQuality;  // dots per inch
+    int16_t dmColor;         // 1 monochrome, 2 colour
+    int16_t dmYResolution;
+};
+
+enum PlDevModeField : uint32_t {
+    PL_DM_ORIENTATION = 0x1,
+    PL_DM_PAPERSIZE = 0x2,
+    PL_DM_PAPERLENGTH = 0x4,
+    PL_DM_PAPERWIDTH = 0x8,
+    PL_DM_COPIES = 0x100,
+    PL_DM_DEFAULTSOURCE = 0x200,
+    PL_DM_PRINTQUALITY = 0x400,
+    PL_DM_COLOR = 0x800,
+    PL_DM_YRESOLUTION = 0x2000,
+};
+
+// Modes of PlPrinterDocumentProperties, and what its dialog answers.
+enum PlDocProps {
+    PL_DM_OUT_BUFFER = 2,
+    PL_DM_IN_PROMPT = 4,
+    PL_DM_IN_BUFFER = 8,
+    PL_IDOK = 1,
+    PL_IDCANCEL = 2,
+};
+
+// The number of printers; names of printers (name null) that would not fit
+// still count.
+MORVEL_PLATFORM_API int PlPrinterCount();
+// The first capacity printers of the list into out; answers how many
+// printers there are.
+MORVEL_PLATFORM_API int PlPrinterList(PlPrinterInfo* out, int capacity);
+// Printer index (0-based) of the list. Non-zero when there is none.
+MORVEL_PLATFORM_API int PlPrinterGet(int index, PlPrinterInfo* out);
+// The printer of that name (case-sensitive). Non-zero when none has it.
+MORVEL_PLATFORM_API int PlPrinterFind(const char* name, PlPrinterInfo* out);
+// The default printer's name into a buffer of size bytes: "Tq.PrinterDefault"
+// (when it names a listed printer), else the CUPS default. 0 and *length the
+// name's characters; with no default *length 0 and answer 0. 1 for a name
+// longer than size - 1 (buffer then "", *length the length needed).
+MORVEL_PLATFORM_API int PlPrinterDefault(char* name, int size, int* length);
+
+// Device capabilities: what each element of a list holds.
+enum PlPrinterCap {
+    PL_DC_PAPERS = 2,     // uint16_t paper codes
+    PL_DC_PAPERSIZE = 3,  // int32_t width, length pairs in tenths of a millimetre
+    PL_DC_BINS = 6,       // uint16_t bin codes
+    PL_DC_PAPERNAMES = 16, // char[64]
+    PL_DC_BINNAMES = 12,  // char[24]
+};
+constexpr int kPlPaperNameSize = 64;
+constexpr int kPlBinNameSize = 24;
+// The printer's list for cap: answers the number of elements and writes at
+// most capacity of them into out (null: count only); -1 for an unknown
+// printer or capability.
+MORVEL_PLATFORM_API int PlPrinterCapabilities(const char* printer, int cap, void* out, int capacity);
+// Size and code lookups of the standard papers: 0 and the size in tenths of
+// a millimetre (portrait: width <= length); non-zero for an unknown code.
+MORVEL_PLATFORM_API int PlPaperSize(int code, int* width, int* length);
+
+// The printer's device mode. mode 0: answers the record's size. With
+// PL_DM_OUT_BUFFER the printer's defaults (or, with PL_DM_IN_BUFFER, `in`
+// with the fields its dmFields names) are written to out; PL_DM_IN_PROMPT
+// stands for the driver's settings dialog, which answers PL_IDOK with the
+// record unchanged: no dialog is shown by this layer. A negative answer for
+// an unknown printer or missing record.
+MORVEL_PLATFORM_API int PlPrinterDocumentProperties(void* parent, const char* printer, PlDevMode* out,
+                                                    const PlDevMode* in, int mode);
+
+// Device context of a printer with the page of `mode` (null: the printer's
+// defaults). driver "DISPLAY" makes an information context of the screen
+// (device ignored). Null for an unknown printer.
+MORVEL_PLATFORM_API HDC PlDcCreatePrinter(const char* driver, const char* device, const PlDevMode* mode);
+
+// Device capabilities of a printer or display context.
+enum PlDcCapIndex {
+    PL_HORZSIZE = 4,   // printable width in millimetres
+    PL_VERTSIZE = 6,
+    PL_HORZRES = 8,    // printable width in pixels
+    PL_VERTRES = 10,
+    PL_LOGPIXELSX = 88,
+    PL_LOGPIXELSY = 90,
+    PL_PHYSICALWIDTH = 110, // the whole paper in pixels
+    PL_PHYSICALHEIGHT = 111,
+    PL_PHYSICALOFFSETX = 112, // the printable area's corner on the paper, pixels
+    PL_PHYSICALOFFSETY = 113,
+};
+// 0 for a context that has no such value.
+MORVEL_PLATFORM_API int PlDcCaps(HDC dc, int index);
+
+// Logical-to-device mapping of a printer or metafile context, as the plot
+// devices set it: a mode, window and viewport extents, viewport origin.
+enum PlMapMode { PL_MM_TEXT = 1, PL_MM_ISOTROPIC = 7, PL_MM_ANISOTROPIC = 8 };
+struct PlDcMapping {
+    int mode = PL_MM_TEXT;
+    int windowExtX = 1, windowExtY = 1;
+    int viewportExtX = 1, viewportExtY = 1;
+    int viewportOrgX = 0, viewportOrgY = 0;
+};
+// Pushes the mapping; answers the new save level (1 for the first), 0 on
+// failure.
+MORVEL_PLATFORM_API int PlDcSave(HDC dc);
+// level > 0: back to that saved level; level < 0: that many levels back.
+MORVEL_PLATFORM_API int PlDcRestore(HDC dc, int level);
+MORVEL_PLATFORM_API int PlDcSetMapMode(HDC dc, int mode);
+// Extents of zero are refused; the isotropic mode keeps one scale for both
+// axes as the window and viewport extents imply.
+MORVEL_PLATFORM_API int PlDcSetWindowExt(HDC dc, int x, int y);
+MORVEL_PLATFORM_API int PlDcSetViewportExt(HDC dc, int x, int y);
+MORVEL_PLATFORM_API int PlDcSetViewportOrg(HDC dc, int x, int y);
+MORVEL_PLATFORM_API int PlDcGetMapping(HDC dc, PlDcMapping* out);
+
+// Text on a printer or metafile context: each call is kept as a record, in
+// order, for whoever writes the context's output (a metafile's recorder).
+// escapement: tenths of a degree counter-clockwise; align: PL_TA_* bits.
+enum PlTextAlign { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_CENTER = 6 };
+struct PlDcText {
+    int x, y;
+    int escapement;
+    int align;
+    char text[256]; // longer texts are kept whole up to here, terminated
+};
+MORVEL_PLATFORM_API int PlDcTextOut(HDC dc, int x, int y, const char* text, int escapement, int align);
+// The first capacity text records into out; answers how many there are.
+MORVEL_PLATFORM_API int PlDcTextRecords(HDC dc, PlDcText* out, int capacity);
+
+// Device-independent bitmaps and logical palettes: what the plot devices
+// place under a metafile drawing. Pixels are RGBA bytes, rows from the top.
+struct PlBitmap;
+struct PlPalette;
+typedef PlBitmap* HBITMAP;
+typedef PlPalette* HPALETTE;
+struct PlPaletteEntry {
+    uint8_t red, green, blue, flags;
+};
+constexpr int kPlPaletteEntries = 256;
+// bitsPerPixel as the file had it (1, 4, 8, 24, 32); colours: its colour
+// table (at most 256, none above 8 bits per pixel). Null for a size of 0 or
+// less, or more than 256 colours.
+MORVEL_PLATFORM_API HBITMAP PlBitmapCreate(int width, int height, int bitsPerPixel, const uint8_t* rgba,
+                                           const PlPaletteEntry* colours, int colourCount);
+MORVEL_PLATFORM_API int PlBitmapInfo(HBITMAP bitmap, int* width, int* height, int* bitsPerPixel);
+// The colour table into out (at most capacity); answers its size.
+MORVEL_PLATFORM_API int PlBitmapColorTable(HBITMAP bitmap, PlPaletteEntry* out, int capacity);
+// The pixels, valid until the bitmap is deleted; null for no bitmap.
+MORVEL_PLATFORM_API const uint8_t* PlBitmapPixels(HBITMAP bitmap);
+MORVEL_PLATFORM_API int PlBitmapDelete(HBITMAP bitmap);
+// A palette of count entries (1 to 256); the halftone palette spreads 6
+// levels of each primary over the first 216 entries, then greys.
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreate(const PlPaletteEntry* entries, int count);
+MORVEL_PLATFORM_API HPALETTE PlPaletteCreateHalftone();
+MORVEL_PLATFORM_API int PlPaletteEntries(HPALETTE palette, PlPaletteEntry* out, int capacity);
+MORVEL_PLATFORM_API int PlPaletteDelete(HPALETTE palette);
+
+// The user locale's measurement (LC_ALL, LC_MEASUREMENT, LANG): 1 inches,
+// 0 millimetres.
+MORVEL_PLATFORM_API int PlLocaleMeasuresInches();

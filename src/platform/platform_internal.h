@@ -99,6 +99,16 @@ template <typename T> T fail(T result, const std::string& why)
 
 } // namespace morvel::platform
 
+// The page of a printer context (or the screen's facts for a display
+// information context), as its device capabilities answer it.
+struct PlDcPage {
+    int horzSize = 0, vertSize = 0; // printable area, millimetres
+    int horzRes = 0, vertRes = 0;   // printable area, pixels
+    int logPixelsX = 0, logPixelsY = 0;
+    int physicalWidth = 0, physicalHeight = 0;
+    int offsetX = 0, offsetY = 0;
+};
+
 struct PlDc {
     PlDcKind kind = PL_DC_NONE;
     morvel::platform::GlApi api = morvel::platform::GlApi::Egl;
@@ -117,6 +127,12 @@ struct PlDc {
     EGLSurface readSurface = EGL_NO_SURFACE;
     void* xdisplay = nullptr;
     unsigned long drawable = 0, readDrawable = 0;
+    // Printer and metafile contexts: the page and the mapping with its
+    // saved levels.
+    PlDcPage page;
+    PlDcMapping mapping;
+    std::vector<PlDcMapping> savedMappings;
+    std::vector<PlDcText> texts;
 };
 
 struct PlGlContext {

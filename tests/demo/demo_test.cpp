@@ -105,17 +105,31 @@ protected:
 
 DemoRun Demo::run_;
 
-TEST_F(Demo, WritesFourPicturesAndALineForEach)
+// The off-screen render is four times the window's larger side, square.
+constexpr int kOffscreenSide = 4 * kWidth;
+struct PictureName {
+    const char* file;
+    int width, height;
+};
+const PictureName kPictureNames[] = {
+    {"part-shaded.png", kWidth, kHeight},     {"part-wire.png", kWidth, kHeight},
+    {"part-pick.png", kWidth, kHeight},       {"part-levels.png", kWidth, kHeight},
+    {"part-background.png", kWidth, kHeight}, {"part-offscreen.png", kOffscreenSide, kOffscreenSide},
+    {"part-sheet.png", kWidth, kHeight},
+};
+
+TEST_F(Demo, WritesEveryPictureAndALineForEach)
 {
     ASSERT_EQ(run_.status, 0) << run_.output;
-    for (const char* name : {"part-shaded.png", "part-wire.png", "part-pick.png", "part-levels.png"}) {
-        SCOPED_TRACE(name);
-        EXPECT_NE(run_.output.find(std::string(name) + " "), std::string::npos) << run_.output;
-        const Picture p = picture(name);
-        EXPECT_EQ(p.width, kWidth);
-        EXPECT_EQ(p.height, kHeight);
+    for (const PictureName& name : kPictureNames) {
+        SCOPED_TRACE(name.file);
+        EXPECT_NE(run_.output.find(std::string(name.file) + " "), std::string::npos) << run_.output;
+        const Picture p = picture(name.file);
+        EXPECT_EQ(p.width, name.width);
+        EXPECT_EQ(p.height, name.height);
     }
-    EXPECT_NE(run_.output.find("total: 4 pictures"), std::string::npos) << run_.output;
+    const std::string total = "total: " + std::to_string(std::size(kPictureNames)) + " pictures";
+    EXPECT_NE(run_.output.find(total), std::string::npos) << run_.output;
 }
 
 TEST_F(Demo, ThePartIsWhereItBelongsAndTheBackgroundAroundIt)
@@ -205,3 +219,63 @@ TEST(DemoFailures, AMissingDataFolderOrABadSizeStopsWithAReason)
 }
 
 }  // namespace
+
+TEST_F(Demo, TheBackgroundImageFillsTheViewBehindThePart)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), laid = picture("part-background.png");
+    ASSERT_EQ(laid.width, kWidth);
+    // Sky at the top, the floor at the bottom: the image is stretched over
+    // the whole view, not the plain background.
+    const Rgb sky = laid.at(6, kHeight / 2), floor = laid.at(6, kHeight - 6);
+    EXPECT_GT(sky[2], sky[0] + 40);
+    EXPECT_GE(floor[0], floor[2]);
+    EXPECT_GT(distance(sky, plain.at(2, 2)), 24);
+    // The part is drawn over it as in the plain picture.
+    EXPECT_LE(distance(laid.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2)), 6);
+}
+
+TEST_F(Demo, TheOffScreenRenderShowsThePartFittedToItsSize)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), big = picture("part-offscreen.png");
+    ASSERT_EQ(big.width, kOffscreenSide);
+    const Rgb background = plain.at(2, 2);
+    const int side = kOffscreenSide;
+    EXPECT_GT(distance(big.at(side / 2, side / 2), background), 24);
+    for (auto [x, y] : {std::pair{4, 4}, {side - 5, 4}, {4, side - 5}, {side - 5, side - 5}})
+        EXPECT_LE(distance(big.at(x, y), background), 6) << x << "," << y;
+    // Fitted again at the new size: the part reaches well across the square.
+    const int row = side / 2;
+    int first = -1, last = -1;
+    for (int x = 0; x < side; ++x)
+        if (distance(big.at(x, row), background) > 24) {
+            if (first < 0)
+                first = x;
+            last = x;
+        }
+    EXPECT_GT(last - first, side / 2);
+    EXPECT_GT(first, 0);
+    EXPECT_LT(last, side - 1);
+}
+
+TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), sheet = picture("part-sheet.png");
+    ASSERT_EQ(sheet.width, kWidth);
+    const auto count = [](const Picture& p, const Rgb& colour) {
+        int n = 0;
+        for (int y = 0; y < p.height; ++y)
+            for (int x = 0; x < p.width; ++x)
+                n += distance(p.at(x, y), colour) < 60;
+        return n;
+    };
+    const Rgb outline{255, 230, 90}, marker{255, 120, 60};
+    EXPECT_EQ(count(plain, outline), 0);
+    EXPECT_EQ(count(plain, marker), 0);
+    // The outline's visible sides run most of the view's width and height.
+    EXPECT_GT(count(sheet, outline), kWidth);
+    // Eight markers, each a small ring of some pixels.
+    EXPECT_GT(count(sheet, marker), 8 * 8);
+}

@@ -280,7 +280,8 @@ TEST(DispSharedTypes, SectionAndPlanarAnalysisStartValues)
     EXPECT_DOUBLE_EQ(s.boundingBox.xmax, 100);
     EXPECT_DOUBLE_EQ(s.planeOffsets[3], -100);
     EXPECT_EQ(s.preHighlight, -1);
-    EXPECT_EQ(s.planes[0].matrix.flag, 1);
+    EXPECT_EQ(s.planes[0].matrix.flag, 0);  // placed by the reset that ends construction
+    EXPECT_DOUBLE_EQ(s.planes[0].matrix.m[2][3], 100.0);
     EXPECT_EQ(s.planes[0].color.g, 160);  // palette entry 14
     EXPECT_EQ(s.basePlaneRec.matrix.flag, 0);
     EXPECT_DOUBLE_EQ(s.basePlaneRec.matrix.m[1][1], 1.0);

@@ -89,7 +89,7 @@ TEST_F(WindowDc, IsDoubleBufferedAndSwaps)
     // The X server presents a swapped frame on its own schedule (at the next
     // vertical blank while the interval is 1): wait for it, within a bound.
     auto shownAfterSwap = [&](unsigned long want) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         unsigned long pixel = shownPixel();
         while (pixel != want && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

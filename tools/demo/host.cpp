@@ -154,6 +154,7 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
 
 void Host::stop()
 {
+    overlay = nullptr;
     if (!started_ && !dc_)
         return;
     if (started_) {
@@ -288,6 +289,10 @@ int Host::drawCallback(int)
         h->drawEdges();
         diDrawSetupWire();
         h->drawEdges();
+    }
+    if (h->overlay) {
+        diDrawSetupWire();
+        h->overlay();
     }
     diShaderOff();
     return 0;

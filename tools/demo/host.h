@@ -10,6 +10,7 @@
 #include <morvel/platform.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,10 @@ public:
     bool setStyle(Style style, std::string& error);
     // The face drawn highlighted, -1 for none; the part's buffers follow.
     bool setHighlight(int face, std::string& error);
+
+    // Drawn in the wire pass after the part's edges, as a host draws its
+    // annotations; empty for none.
+    std::function<void()> overlay;
 
     // One repaint of the window through the library, read back. Adds the
     // repaint's time to frameSeconds.

@@ -8,6 +8,9 @@ const Picture kPictures[] = {
     {"part-wire.png", wirePicture},
     {"part-pick.png", pickPicture},
     {"part-levels.png", levelsPicture},
+    {"part-background.png", backgroundPicture},
+    {"part-offscreen.png", offscreenPicture},
+    {"part-sheet.png", sheetPicture},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

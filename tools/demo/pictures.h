@@ -31,6 +31,9 @@ int shadedPicture(PictureRun& run);
 int wirePicture(PictureRun& run);
 int pickPicture(PictureRun& run);
 int levelsPicture(PictureRun& run);
+int backgroundPicture(PictureRun& run);
+int offscreenPicture(PictureRun& run);
+int sheetPicture(PictureRun& run);
 
 extern const Picture kPictures[];
 extern const size_t kPictureCount;

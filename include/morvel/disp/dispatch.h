@@ -4,6 +4,7 @@
 // what the previous device or space left there.
 #pragma once
 
+#include <morvel/disp/types.h>
 #include <morvel/export.h>
 
 // Ids of diSetDspDev.
@@ -95,3 +96,7 @@ MORVEL_DISP_API int doCube(int id, void* record);
 MORVEL_DISP_API int doPyramid(int id, void* record);
 MORVEL_DISP_API int doTextureQuad3(void* record);
 MORVEL_DISP_API int doMarker3(void* record);
+// The unit block (0, 0, 0) to (1, 1, 1) as a shaded solid placed by the
+// caller's matrix; not a table entry. On the shader path the caller's
+// program stays in use. 0.
+MORVEL_DISP_API int doBlock(int id, const DshadeAt* attributes, const _Dmatrix3* placement);

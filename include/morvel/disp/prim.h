@@ -122,6 +122,35 @@ struct _Dmarker3 {
     _Dmatrix3 frame;
 };
 
+// An arrow of the glyph solids: scale in multiples of diArrowSize, the head
+// radius in arrow units (0: the default), from tail toward tip.
+struct _Darrow3 {
+    DwireAt head;
+    float scale;
+    float headRadius;
+    float tail[3];
+    float tip[3];
+    uint8_t headOnly;  // only the head, its apex at the tip
+    uint8_t endAtTip;  // the whole arrow ends at the tip (without headOnly)
+};
+
+// A bent tube with a head, in the frame's x-y plane around its origin,
+// starting on its x axis and sweeping counter-clockwise. Factors and radii
+// of 1e-12 or less take their defaults.
+struct _DarcArrow3 {
+    DwireAt head;
+    _Dmatrix3 frame;
+    int32_t sweep;  // whole degrees, 0 to 360
+    float arcRadiusFactor;
+    float tubeRadiusMultiplier;
+    uint8_t hostField[4];
+    float size;  // the unit is the view's extent x size x 0.006
+    float headLengthFactor;
+    float headRadius;
+    float tubeRadius;
+    int32_t noHeads;
+};
+
 // A copious command stream with the attributes it starts with. Element 0 of
 // the stream is the command count; each command is its opcode followed by
 // its operands. Nothing past `length` floats is read.
@@ -212,6 +241,11 @@ static_assert(offsetof(_Dtriag2, mode) == 8 && offsetof(_Dtriag2, points) == 16)
 static_assert(offsetof(_Dpoly2, loopCount) == 8 && offsetof(_Dpoly2, loopCounts) == 16 &&
               offsetof(_Dpoly2, points) == 24);
 static_assert(offsetof(_Dmarker3, size) == 8 && offsetof(_Dmarker3, frame) == 16);
+static_assert(offsetof(_Darrow3, scale) == 8 && offsetof(_Darrow3, tail) == 16 && offsetof(_Darrow3, tip) == 28 &&
+              offsetof(_Darrow3, headOnly) == 40 && sizeof(_Darrow3) == 44);
+static_assert(offsetof(_DarcArrow3, frame) == 8 && offsetof(_DarcArrow3, sweep) == 112 &&
+              offsetof(_DarcArrow3, size) == 128 && offsetof(_DarcArrow3, noHeads) == 144 &&
+              sizeof(_DarcArrow3) == 152);
 static_assert(offsetof(_Dcopious2, length) == 8 && offsetof(_Dcopious2, stream) == 16);
 static_assert(offsetof(_Dcopious3, placement) == 8 && offsetof(_Dcopious3, length) == 112 &&
               offsetof(_Dcopious3, stream) == 120);

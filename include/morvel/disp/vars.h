@@ -32,19 +32,116 @@ public:
 
     DynSectionState* state() const { return d; }
 
+    // Box planes are numbered 0 to 5 (0 +z, 1 +y, 2 +x, 3 -z, 4 -y, 5 -x of
+    // the base frame), free planes 0 to 2. An index outside its range reads
+    // as a zero value and changes nothing.
+    int mode() const;
+    void setMode(int mode);
+    int isEnabled() const;
+    void setEnabled(int enabled);
+    int isInForm() const;
+    void setInForm(int inForm);
+    // Planes of the mode: 1, 6, 2, 0 (profile) or the free planes that are on.
+    int planeCount() const;
+    int activePlane() const;
+    void setActivePlane(int i);
+
+    _Dmatrix3 plane(int i) const;
+    _Dpt3d planeCentrePoint(int i) const;
+    double planeOffset(int i) const;
+    void setPlaneOffset(int i, double offset);
+    _Dmatrix3 basePlane() const;
+    // Stores the base plane and fits the box planes one unit outside the
+    // bounding box.
+    void setBasePlane(const _Dmatrix3& base);
+    _Dpt3d basePlaneOrigin() const;
+    void setBasePlaneOrigin(const _Dpt3d& origin);
+    // Moves box plane i through p; the other planes move sideways with the base.
+    void setPlaneOrigin(int i, const _Dpt3d& p);
+    void setPlaneMatrix(int i, const _Dmatrix3& m);
+    // Turns the whole box so that the active plane faces the other way.
+    void flip();
+    double sliceThickness() const;
+    void setSliceThickness(double thickness);
+    TsLim3 boundingBox() const;
+    void setBoundingBox(const TsLim3& box);
+    _Dmatrix3 worldMatrix() const;
+    void setWorldMatrix(const _Dmatrix3& m);
+    // The planes back to the start box; mode, switch, box, world matrix and
+    // active plane stay.
+    void reset();
+    // One copy for the whole process; a restore before any save keeps the
+    // current state.
+    void save() const;
+    void restore();
+
+    _Dcolor curveColor() const;
+    void setCurveColor(_Dcolor color);
+    // Palette entry 0 to 19; other values change nothing.
+    void setCurveColor(int entry);
+    bool isCurveVisible() const;
+    void setCurveVisible(bool visible);
+    bool isIfVisible() const;
+    void setIfVisible(bool visible);
+
+    _Dmatrix3 plane2(int k) const;
+    _Dmatrix3 basePlane2(int k) const;
+    void setBasePlane2(int k, const _Dmatrix3& m);
+    double plane2Offset(int k) const;
+    void setPlane2Offset(int k, double offset);
+    bool plane2IsOn(int k) const;
+    void setPlane2IsOn(int k, bool on);
+    bool plane2Dir(int k) const;
+    void setPlane2Dir(int k, bool dir);
+    int activePlane2() const;
+    void setActivePlane2(int k);
+    int pickPlane2() const;
+    void setPickPlane2(int k);
+    _Dpt3d planeCentrePoint2(int k) const;
+    // Free plane k from its base plane and offset, fitted to the box; its
+    // clip plane is refreshed.
+    void updatePlane2(int k);
+
+    // The plane under the device point, or -1; remembered as the
+    // pre-highlighted (box) or picked (free) plane.
+    int hitTest(int x, int y);
+    // 1 when the section cuts the world point away, else 0.
+    int isClipped(const _Dpt3d& p) const;
+    // The outlines of the mode's planes through the primitive table.
+    void drawClipPlanes();
+
 private:
     DynSectionState* d;
 };
 
-// Colour-pick layers of an environment. Owns the layer set it holds.
+// Colour-pick layers of an environment. Owns the layer set it holds; a set
+// has one owner at any time.
 class MORVEL_DISP_API LayerManager {
 public:
     LayerManager() = default;
     ~LayerManager();
     LayerManager(const LayerManager&) = delete;
-    // Copies the pointer: the copier must give one of the two managers no set
-    // (the environment copy does), or the set has two owners.
+    // The set is never shared: the assigned manager gives up its own set and
+    // holds none.
     LayerManager& operator=(const LayerManager& other);
+    // Hands the set over; other holds none afterwards.
+    LayerManager& operator=(LayerManager&& other);
+
+    // A new set of count layers of width x height, the held one destroyed
+    // first: 1 made, 0 not (no set held then).
+    int Initialize(int count, int width, int height);
+    int Uninitialize();
+    // Drawing lands in that layer: 1; 0 without a set or for another index.
+    int AttachLayer(int layer);
+    // Drawing goes back to the window: 1; 0 without a set.
+    int DetachLayer();
+    // The layer's RGBA bytes, rows from the bottom, into a buffer of bytes
+    // bytes: 1 read; 0 without a set, for another index or a buffer smaller
+    // than width x height x 4.
+    int GetPixels(int layer, uint8_t* buffer, size_t bytes);
+    int getLayerCount() const;
+    int getLayerWidth() const;
+    int getLayerHeight() const;
 
     YK::OSR::RenderLayerSet* layerSet = nullptr;
 };

@@ -1,5 +1,6 @@
 // The private display block and the colour-pick layer manager it embeds.
 #include <cstring>
+#include <utility>
 
 #include "kernel.h"
 
@@ -30,7 +31,20 @@ LayerManager::~LayerManager() { release(layerSet, kernel::targetDeleters().layer
 
 LayerManager& LayerManager::operator=(const LayerManager& other)
 {
+    if (this != &other && layerSet != other.layerSet)
+        release(layerSet, kernel::targetDeleters().layerSet);
+    layerSet = nullptr;
+    return *this;
+}
+
+LayerManager& LayerManager::operator=(LayerManager&& other)
+{
+    if (this == &other)
+        return *this;
+    if (layerSet != other.layerSet)
+        release(layerSet, kernel::targetDeleters().layerSet);
     layerSet = other.layerSet;
+    other.layerSet = nullptr;
     return *this;
 }
 
@@ -60,8 +74,10 @@ YkDispPriVars& YkDispPriVars::operator=(const YkDispPriVars& o)
 // The layer set is owned: a move hands it over instead of sharing it.
 YkDispPriVars& YkDispPriVars::operator=(YkDispPriVars&& o)
 {
+    if (this == &o)
+        return *this;
     *this = o;
-    if (this != &o) o.layerManager.layerSet = nullptr;
+    layerManager = std::move(o.layerManager);
     return *this;
 }
 

@@ -53,6 +53,11 @@ struct DynSectionState {
     DynSectionState();
 };
 
+// Box plane i's rectangle (x0, x1, y0, y1) from the six offsets.
+void dynSectionPlaneRect(const double* offsets, int i, float rect[4]);
+// The six box planes from the base plane and the offsets.
+void dynSectionRecompute(DynSectionState& s);
+
 namespace kernel {
 
 // The render targets that the blocks hold are classes of the render-target

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <morvel/core.h>
+#include <morvel/disp/color_pick.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/dispatch.h>
@@ -204,6 +205,7 @@ int TqDispExit()
     diShdrDelAllShaders();
     diShdrNoise3DDel();
     diTxtrCtxDelAll(1);
+    diColorPickBufferDel();
     diFreePmark();
     triStripScratchFreeAll();
     diModExit();

@@ -1,12 +1,13 @@
 // Installers of the three vector plot devices. Each writes the entries a
 // plot device has (the metafile also triangles) and leaves the matrix,
 // light and three-dimensional entries to the screen, whose entries stay in
-// place while a plot is drawn. Until the plot writers exist the entries
-// write nothing and answer 0, so a plot pass runs to its end.
+// place while a plot is drawn. A device whose writer does not exist yet
+// writes nothing and answers 0, so a plot pass runs to its end.
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/vars.h>
 
 #include "kernel/devices.h"
+#include "output/plot_internal.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ int epsDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     writePlotEntries(pub.devTable);
+    output::epsDeviceEntries(pub.devTable);
     pub.devMode = DISP_DEV_EPS;
     return 0;
 }

@@ -597,3 +597,21 @@ int logMissingImage(const char* fileName)
     TqErrLogSys(fileName, "", 0);
     return 1;
 }
+
+namespace output {
+
+bool imageLibraryName(const char* fileName, char* out, size_t size)
+{
+    char name[kMagickNameSize];
+    if (!libraryName(fileName, name) || std::strlen(name) >= size)
+        return false;
+    std::memcpy(out, name, std::strlen(name) + 1);
+    return true;
+}
+
+bool imageAffordable(unsigned long columns, unsigned long rows)
+{
+    return affordable(columns, rows);
+}
+
+}  // namespace output

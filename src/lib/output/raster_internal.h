@@ -17,4 +17,11 @@ void startImageLibrary();
 // image fits as it is or maxSide is 0.
 MORVEL_DISP_API bool imageFitSize(size_t cols, size_t rows, size_t maxSide, size_t* width, size_t* height);
 
+// The one safe form of a file name for the image library (UTF-8 with the
+// explicit format its extension names) into out of size bytes; false when
+// the name cannot be had that way.
+bool imageLibraryName(const char* fileName, char* out, size_t size);
+// Whether one read may cost an image of columns x rows.
+bool imageAffordable(unsigned long columns, unsigned long rows);
+
 }  // namespace output

@@ -54,6 +54,10 @@ bool boxVisible(uint8_t flags, const float* lo, const float* hi);
 // Point i of an array of three numbers a point, floats when precision is 1.
 void point3(const void* points, uint8_t precision, long i, double out[3]);
 
+// The face attributes of the glyph solids and quads, in the head's colour,
+// opaque, with the given diffuse percent.
+DshadeAt glyphFace(const DwireAt& head, uint8_t diffusePct);
+
 // The copious stream of point marker type (0 to 18), or null while the
 // marker table holds none; the point primitive then draws nothing.
 const _Dcopious2* pointMarker(int type);

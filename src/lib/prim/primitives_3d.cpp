@@ -386,11 +386,3 @@ float diArrowSize()
 }
 
 float diArrowHeadFraction() { return 0.33333334f; }
-
-// Arrows and glyph solids belong to the symbol code; they draw nothing yet
-// and answer 0 ("go on").
-int doArrow3(int, void*) { return 0; }
-int doArcArrow3(int, void*) { return 0; }
-int doSphere(int, void*) { return 0; }
-int doCube(int, void*) { return 0; }
-int doPyramid(int, void*) { return 0; }

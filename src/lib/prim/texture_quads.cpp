@@ -24,6 +24,7 @@
 #include <cmath>
 
 #include "kernel/kernel.h"
+#include "prim/prim.h"
 
 namespace {
 
@@ -65,28 +66,6 @@ float clampedOpacity(float opacity)
 uint8_t transparencyOf(float opacity)
 {
     return static_cast<uint8_t>(100 - static_cast<int>(opacity * 100.0f));
-}
-
-// The face attributes of the glyph solids, in the head's colour.
-DshadeAt quadFace(const DwireAt& head, uint8_t transparency)
-{
-    DshadeAt a{};
-    a.flags = head.flags;
-    a.lineStyle = head.style;
-    a.lineWidth = head.width;
-    a.twoSided = 0;
-    a.shininess = 20;
-    a.transparency = transparency;
-    a.host7 = 20;
-    a.diffusePct = 90;
-    a.specularPct = 90;
-    a.emissionPct = 0;
-    a.host11 = 0;
-    a.host12 = 15;
-    a.frontColor = head.color;
-    a.backColor = head.color;
-    a.specularColor = _Dcolor{255, 255, 255};
-    return a;
 }
 
 TeShaderType quadShader(bool textured, bool twoDimensional)
@@ -190,7 +169,8 @@ int drawTextureQuad(const _DtextureQuad3* quad, int twoDimensional)
     const uint8_t transparency = transparencyOf(opacity);
     if (diDrawTransCheck(transparency) != 0)
         return 0;
-    const DshadeAt face = quadFace(quad->head, transparency);
+    DshadeAt face = prim::glyphFace(quad->head, 90);
+    face.transparency = transparency;
     _Dmatrix3 placement{};
     textureQuadPlacement(quad, &placement);
 

@@ -1,5 +1,6 @@
 // Uniform setters on the program in use: colours, face material, clipping,
 // highlight and render-texture echo, written straight into DspShdrActive.
+#include <morvel/disp/sections.h>
 #include <morvel/disp/shader_uniforms.h>
 
 #include <morvel/disp/callbacks.h>
@@ -44,12 +45,7 @@ bool echoRunning(const YkDispPubVars& v)
     return v.limitsFrozen == 1 && v.displayMode == 1 && v.echoActive == 0 && !(section && section->enabled);
 }
 
-// The profile section cannot be switched on before the section module
-// brings its switch.
-bool profileSectionRunning()
-{
-    return false;
-}
+bool profileSectionRunning() { return diProfSectActive() != 0; }
 
 // The face program without the clip test stands in only while nothing can
 // be cut: before clipping reaches the program in use, the face shader is

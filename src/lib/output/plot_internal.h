@@ -1,0 +1,86 @@
+// The rules the vector plot devices share: attribute state and lookup, the
+// plot arc step, clipping to the plot area, projection of the facets and
+// hierarchical polylines they receive in three dimensions, and the walk of
+// a hierarchical polyline.
+#pragma once
+
+#include <morvel/disp/tables.h>
+#include <morvel/disp/types.h>
+
+#include <functional>
+
+namespace output {
+
+// "Nothing sent yet" of the last attribute values.
+constexpr int kPlotUnset = 99;
+constexpr int kPlotStyles = 17;   // line styles 0 to 16
+constexpr int kPlotWidths = 8;    // wire widths 0 to 7
+constexpr int kPenMapEntries = 33;
+
+// What each device remembers of the attributes it last wrote.
+struct PlotAttrState {
+    bool firstAttribute = true;
+    int lastStyle = kPlotUnset, lastWidth = kPlotUnset, lastColor = kPlotUnset;
+    int lastFaceColor = kPlotUnset;
+    // The open's start: everything is written again.
+    void reset()
+    {
+        firstAttribute = true;
+        lastFaceColor = kPlotUnset;
+    }
+    // The first wire attribute after an open compares against "nothing".
+    void beginWire()
+    {
+        if (firstAttribute) {
+            lastStyle = lastWidth = lastColor = kPlotUnset;
+            firstAttribute = false;
+        }
+    }
+};
+
+// A wire attribute as a plot uses it: palette index of its colour (0 when
+// none matches), style and width after the clamps and diPlotMapAttributes,
+// each held inside the ranges the devices' tables have (colour 0 to 32,
+// style 0 to 16, width 0 to 7).
+struct PlotWire {
+    int color, style, width;
+};
+PlotWire plotWire(const DwireAt& at);
+// Palette entries 1 to this count are the plot's colours.
+int paletteCount();
+// The first palette index 1..count whose colour equals c, else 0.
+int paletteIndexOf(_Dcolor c);
+// The pen width in millimetres of a wire width: pen width factor x pen
+// widths[width - 1] x plot unit scale; width 0 draws as width 1.
+double plotPenWidth(int width);
+
+// printArcStep of the current environment while a vector plot is open.
+struct ArcStepSave {
+    bool held = false;
+    float saved = 0;
+    void hold(double plotStep);
+    void restore();
+};
+
+// Clipping to TgPlotArea while the second margin switch is set: the
+// diLineClip result (DI_CLIP_REJECTED draws nothing, 3 and 4 leave the
+// area at the end), or DI_CLIP_UNCHANGED with the points copied.
+int plotClip(const float p[2], const float q[2], float a[2], float b[2]);
+bool plotClipOn();
+
+// A model point of a facet or hierarchical polyline through the projected
+// pipeline into device units.
+void plotProject(const float xyz[3], float out[2]);
+
+// The hierarchical polyline of devTable.hierPline3: start := the projected
+// first point of node 0; then each leaf's segment to its projected last
+// point, in order. segment answers false to stop (a failed write).
+// Answers false when a segment stopped the walk or the record is unusable.
+bool plotHierWalk(double tolerance, int branching, const void* nodes, const void* points,
+                  const std::function<bool(const float start[2])>& begin,
+                  const std::function<bool(const float p[2], const float q[2])>& segment);
+
+// The PostScript device's drawing and attribute entries.
+void epsDeviceEntries(DispDevTable& t);
+
+}  // namespace output
