@@ -91,5 +91,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else
         runForm(in, mesh.rec);
     morvel::fuzz::quietLog();
+    morvel::fuzz::checkHostContext();
     return 0;
 }

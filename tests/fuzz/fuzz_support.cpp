@@ -5,6 +5,8 @@
 #include <morvel/disp/startup.h>
 #include <morvel/platform.h>
 
+#include <EGL/egl.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +15,10 @@
 
 namespace morvel::fuzz {
 namespace {
+
+// The host's context as EGL answers it after start-up.
+EGLContext gHostContext = EGL_NO_CONTEXT;
+EGLSurface gHostSurface = EGL_NO_SURFACE;
 
 std::string makeScratch()
 {
@@ -73,6 +79,14 @@ void startLibrary(int width, int height)
     // A rendering context of the host's, as one that keeps named buffers has.
     static HbDi::Context* context = new HbDi::Context;
     context->makeCurrent();
+    gHostContext = eglGetCurrentContext();
+    gHostSurface = eglGetCurrentSurface(EGL_DRAW);
+}
+
+void checkHostContext()
+{
+    FUZZ_CHECK(eglGetCurrentContext() == gHostContext);
+    FUZZ_CHECK(eglGetCurrentSurface(EGL_DRAW) == gHostSurface);
 }
 
 }  // namespace morvel::fuzz

@@ -87,5 +87,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     TqMemFree(&image.pixels);
     morvel::fuzz::quietLog();
+    morvel::fuzz::checkHostContext();
     return 0;
 }

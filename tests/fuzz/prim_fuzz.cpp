@@ -124,5 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     v.drawRunning = 0;
     diSetDspDev(DISP_DEV_SCREEN);
     quietLog();
+    checkHostContext();
     return 0;
 }
