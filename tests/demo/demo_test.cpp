@@ -4,6 +4,7 @@
 
 #include <magick/MagickCore.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -115,7 +116,9 @@ const PictureName kPictureNames[] = {
     {"part-shaded.png", kWidth, kHeight},     {"part-wire.png", kWidth, kHeight},
     {"part-pick.png", kWidth, kHeight},       {"part-levels.png", kWidth, kHeight},
     {"part-background.png", kWidth, kHeight}, {"part-offscreen.png", kOffscreenSide, kOffscreenSide},
-    {"part-sheet.png", kWidth, kHeight},
+    {"part-sheet.png", kWidth, kHeight},      {"part-section.png", kWidth, kHeight},
+    {"part-arrow.png", kWidth, kHeight},      {"part-analysis.png", kWidth, kHeight},
+    {"part-metal.png", kWidth, kHeight},
 };
 
 TEST_F(Demo, WritesEveryPictureAndALineForEach)
@@ -257,6 +260,145 @@ TEST_F(Demo, TheOffScreenRenderShowsThePartFittedToItsSize)
     EXPECT_GT(last - first, side / 2);
     EXPECT_GT(first, 0);
     EXPECT_LT(last, side - 1);
+}
+
+// The pixel pair that follows `label` in the demo's lines, or false.
+bool pixelAfter(const std::string& output, const std::string& label, int& x, int& y)
+{
+    const size_t at = output.find(label);
+    return at != std::string::npos && std::sscanf(output.c_str() + at + label.size(), "(%d, %d)", &x, &y) == 2 &&
+           x >= 0 && x < kWidth && y >= 0 && y < kHeight;
+}
+
+TEST_F(Demo, TheSectionCutsAwayTheNearHalfAndCapsTheCutWithAHatch)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), cut = picture("part-section.png");
+    ASSERT_EQ(cut.width, kWidth);
+    const Rgb background = plain.at(2, 2);
+    const Rgb capColour{235, 150, 60};
+    int gone = 0, cap = 0, hatch = 0, outline = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb p = cut.at(x, y);
+            const bool inPlain = distance(plain.at(x, y), background) > 24;
+            gone += inPlain && distance(p, background) <= 24;
+            if (distance(p, capColour) < 40)
+                ++cap;
+            // Hatch lines: the cap's hue, clearly darker.
+            else if (p[0] > p[1] + 25 && p[1] > p[2] + 15 && p[0] < capColour[0] - 50)
+                ++hatch;
+            // The plane's outline, in neutral grey, runs past the part.
+            const bool grey = std::abs(p[0] - p[1]) < 14 && std::abs(p[1] - p[2]) < 14 && p[0] > 110;
+            outline += grey && !inPlain;
+        }
+    // The near half of the part is gone ...
+    EXPECT_GT(gone, kWidth * kHeight / 20);
+    // ... and its cut is filled with the cap colour, hatched.
+    EXPECT_GT(cap, kWidth * kHeight / 20) << hatch;
+    EXPECT_GT(hatch, 200) << cap;
+    EXPECT_GT(outline, 20);
+    // None of it in the plain picture.
+    int plainCap = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            plainCap += distance(plain.at(x, y), capColour) < 40;
+    EXPECT_EQ(plainCap, 0);
+}
+
+TEST_F(Demo, TheArrowIsLitOnItsLightSide)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    int tipX = -1, tipY = -1, x = -1, y = -1;
+    ASSERT_TRUE(pixelAfter(run_.output, "arrow tip at pixel ", tipX, tipY)) << run_.output;
+    ASSERT_TRUE(pixelAfter(run_.output, "shaft at ", x, y)) << run_.output;
+    const Picture plain = picture("part-shaded.png"), lit = picture("part-arrow.png");
+    ASSERT_EQ(lit.width, kWidth);
+    const auto red = [](const Rgb& c) { return c[0] > c[1] + 30 && c[0] > c[2] + 30; };
+    ASSERT_TRUE(red(lit.at(x, y)));
+    EXPECT_FALSE(red(plain.at(x, y)));
+    // Across the shaft: the light comes from the left.
+    int left = x, right = x;
+    while (left > 0 && red(lit.at(left - 1, y)))
+        --left;
+    while (right + 1 < kWidth && red(lit.at(right + 1, y)))
+        ++right;
+    ASSERT_GE(right - left, 4) << left << ".." << right;
+    const auto sum = [](const Rgb& c) { return c[0] + c[1] + c[2]; };
+    const int third = (right - left + 1) / 3;
+    const int leftSide = sum(lit.at(left + third / 2, y)), rightSide = sum(lit.at(right - third / 2, y));
+    EXPECT_GT(leftSide, rightSide + 30) << leftSide << " / " << rightSide;
+}
+
+// Hue in degrees of a colour, -1 for a grey.
+int hueOf(const Rgb& c)
+{
+    const int hi = std::max({c[0], c[1], c[2]}), lo = std::min({c[0], c[1], c[2]});
+    if (hi - lo < 20)
+        return -1;
+    const double d = hi - lo;
+    double h = hi == c[0] ? (c[1] - c[2]) / d : hi == c[1] ? 2 + (c[2] - c[0]) / d : 4 + (c[0] - c[1]) / d;
+    h *= 60;
+    return int(h < 0 ? h + 360 : h);
+}
+
+TEST_F(Demo, TheCurvatureAnalysisColoursTheFacesByTheirCurvatureWithTheLegend)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const size_t at = run_.output.find("legend at rows ");
+    ASSERT_NE(at, std::string::npos) << run_.output;
+    int top = -1, bottom = -1;
+    ASSERT_EQ(std::sscanf(run_.output.c_str() + at, "legend at rows %d to %d", &top, &bottom), 2);
+    ASSERT_TRUE(top >= 0 && bottom > top && bottom < kHeight);
+    const Picture plain = picture("part-shaded.png"), analysis = picture("part-analysis.png");
+    ASSERT_EQ(analysis.width, kWidth);
+
+    // The legend: green at its minimum on the left, red at its maximum on
+    // the right, yellow half way.
+    const int row = (top + bottom) / 2;
+    EXPECT_NEAR(hueOf(analysis.at(kWidth / 4 + 3, row)), 120, 15);
+    EXPECT_NEAR(hueOf(analysis.at(kWidth * 3 / 4 - 3, row)), 0, 15);
+    EXPECT_NEAR(hueOf(analysis.at(kWidth / 2, row)), 60, 15);
+
+    // The faces by their mean curvature, where the pick found the flat top
+    // (zero: yellow), on the fillet along the front (1/5 over 2, the
+    // maximum: red) and in the bore (concave: toward green). The plain
+    // picture has none of these hues.
+    int x = -1, y = -1;
+    ASSERT_TRUE(pixelAfter(run_.output, "\"planar top\" at pixel ", x, y)) << run_.output;
+    const int flat = hueOf(analysis.at(x, y));
+    EXPECT_NEAR(flat, 60, 10);
+    EXPECT_NE(hueOf(plain.at(x, y)), flat);
+    int red = 0, green = 0;
+    for (int j = 0; j < top; ++j)
+        for (int i = 0; i < kWidth; ++i) {
+            const int h = hueOf(analysis.at(i, j));
+            red += h >= 0 && (h < 12 || h > 348);
+            green += h > 75 && h < 130;
+        }
+    EXPECT_GT(red, 1000) << "fillets";
+    EXPECT_GT(green, 300) << "bore";
+}
+
+TEST_F(Demo, TheMetalFinishTurnsThePartGold)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), metal = picture("part-metal.png");
+    ASSERT_EQ(metal.width, kWidth);
+    const Rgb background = plain.at(2, 2);
+    int gold = 0, part = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (distance(plain.at(x, y), background) <= 24)
+                continue;
+            ++part;
+            const Rgb c = metal.at(x, y);
+            const int h = hueOf(c);
+            gold += h >= 35 && h <= 60 && c[2] < c[1];
+        }
+    // The plain part is bluish grey; in the finish nearly all of it is gold.
+    EXPECT_GT(gold, part * 3 / 4) << gold << " of " << part;
+    EXPECT_GT(hueOf(plain.at(kWidth / 2, kHeight / 2)), 180);
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

@@ -143,6 +143,8 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
     diSetVuMat(&frame);
     diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawCallback)), 0, nullptr);
     diSetAppFuncPtr(1, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(pickCallback)), 0, this);
+    // The section fits itself to the box the host answers.
+    TgDspPtrs.modelBox = modelBoxCallback;
 
     if (!upload(error))
         return false;
@@ -155,6 +157,7 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
 void Host::stop()
 {
     overlay = nullptr;
+    model = nullptr;
     if (!started_ && !dc_)
         return;
     if (started_) {
@@ -178,6 +181,8 @@ void Host::stop()
     rc_ = nullptr;
     dc_ = nullptr;
     highlight_ = -1;
+    materialId_ = 0;
+    materialName_.clear();
     style_ = Style::Shaded;
     if (gHost == this)
         gHost = nullptr;
@@ -199,7 +204,7 @@ bool Host::upload(std::string& error)
         for (size_t i = 0; i < part_.faces.size(); ++i) {
             if ((int(i) == highlight_) != (id == kHiliteId))
                 continue;
-            if (diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &part_.faces[i].mesh) != 0) {
+            if (diVBOBrepFace_Add(nullptr, materialId_, 0, 0, materialName_.c_str(), &part_.faces[i].mesh) != 0) {
                 error = "the face \"" + part_.faces[i].name + "\" was refused";
                 return false;
             }
@@ -236,6 +241,13 @@ bool Host::setHighlight(int face, std::string& error)
     return upload(error);
 }
 
+bool Host::setMaterial(int id, const std::string& name, std::string& error)
+{
+    materialId_ = id;
+    materialName_ = name;
+    return upload(error);
+}
+
 // A buffer draw answers 0 when the item must go another way: no buffers at
 // this level, or the bounding-box device measuring for zoom-all. Then the
 // records go through the primitive table, as they do for the pick device.
@@ -247,6 +259,29 @@ void Host::drawFaces(int partId) const
     for (size_t i = 0; i < part_.faces.size(); ++i)
         if ((int(i) == highlight_) == (partId == kHiliteId))
             pub.primTable.triStrip3(kPartName, 0, const_cast<_DfaceMesh*>(&part_.faces[i].mesh));
+}
+
+void Host::drawFaces() const
+{
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    drawFaces(kPartId);
+    if (highlight_ >= 0) {
+        pub.hostHilite = 1;
+        drawFaces(kHiliteId);
+        pub.hostHilite = 0;
+    }
+}
+
+TsLim3 Host::modelBox() const
+{
+    return TsLim3{part_.boxMin[0], part_.boxMax[0], part_.boxMin[1], part_.boxMax[1], part_.boxMin[2],
+                  part_.boxMax[2]};
+}
+
+void Host::modelBoxCallback(TsLim3* box)
+{
+    if (gHost && box)
+        *box = gHost->modelBox();
 }
 
 void Host::drawEdges() const
@@ -266,16 +301,12 @@ int Host::drawCallback(int)
     Host* h = gHost;
     if (!h)
         return 0;
-    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     diClearActVu();
-    if (h->style_ == Style::Shaded) {
+    if (h->model) {
+        h->model();
+    } else if (h->style_ == Style::Shaded) {
         diDrawSetupFaceOpaque();
-        h->drawFaces(kPartId);
-        if (h->highlight_ >= 0) {
-            pub.hostHilite = 1;
-            h->drawFaces(kHiliteId);
-            pub.hostHilite = 0;
-        }
+        h->drawFaces();
         diDrawSetupWire();
         h->drawEdges();
     } else {

@@ -11,6 +11,10 @@ const Picture kPictures[] = {
     {"part-background.png", backgroundPicture},
     {"part-offscreen.png", offscreenPicture},
     {"part-sheet.png", sheetPicture},
+    {"part-section.png", sectionPicture},
+    {"part-arrow.png", arrowPicture},
+    {"part-analysis.png", analysisPicture},
+    {"part-metal.png", metalPicture},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

@@ -34,6 +34,10 @@ int levelsPicture(PictureRun& run);
 int backgroundPicture(PictureRun& run);
 int offscreenPicture(PictureRun& run);
 int sheetPicture(PictureRun& run);
+int sectionPicture(PictureRun& run);
+int arrowPicture(PictureRun& run);
+int analysisPicture(PictureRun& run);
+int metalPicture(PictureRun& run);
 
 extern const Picture kPictures[];
 extern const size_t kPictureCount;
