@@ -3,6 +3,7 @@
 
 #include <morvel/disp/types.h>
 #include <morvel/disp/tables.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 #include <morvel/disp/env.h>
 #include <morvel/disp/globals.h>
@@ -10,6 +11,7 @@
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/state_setters.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/maths.h>
 #include <morvel/disp/views.h>
@@ -30,6 +32,7 @@
 #include <morvel/disp/lights.h>
 #include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/screen.h>
+#include <morvel/disp/screen_draw.h>
 #include <morvel/disp/screen_facets.h>
 #include <morvel/disp/sections.h>
 #include <morvel/disp/color_pick.h>

@@ -119,6 +119,36 @@ MORVEL_PLATFORM_API void PlScreenSize(int* width, int* height);
 MORVEL_PLATFORM_API void PlScreenSizeMM(int* width, int* height);
 MORVEL_PLATFORM_API int PlScreenDpi();
 
+// --- Fonts -----------------------------------------------------------------
+// Through fontconfig and FreeType. Family names are UTF-8.
+
+// The file of the face fontconfig matches for `family` (regular weight,
+// upright; a substitute when no installed face has that name): its bytes in
+// a new TqMemAlloc block in *bytes, their number in *count. Non-zero, with
+// *bytes null and *count 0, when no font file can be read.
+MORVEL_PLATFORM_API int PlFontFileBytes(const char* family, void** bytes, int* count);
+// Calls report(family, user) for each installed TrueType face with the
+// face's first family name; a family with several styles comes more than
+// once. Non-zero when fontconfig cannot list fonts.
+MORVEL_PLATFORM_API int PlFontFamilies(void (*report)(const char* family, void* user), void* user);
+// Sets table[cp] to 1 for every code point cp below `size` that the
+// family's regular face has a glyph for; leaves the rest. Non-zero when no
+// installed face carries that family name.
+MORVEL_PLATFORM_API int PlFontCoverage(const char* family, unsigned char* table, int size);
+// The message font of the desktop: the family fontconfig gives for
+// "sans-serif" (at most size bytes with the terminator), its pixel height
+// (9 points at the screen's dpi) and its ascent in pixels at that height.
+// Non-zero when there is none.
+MORVEL_PLATFORM_API int PlMessageFont(char* family, int size, int* height, int* ascent);
+
+// --- Display devices -------------------------------------------------------
+
+// Display device `index` of the machine: 1 with *remote telling whether it
+// belongs to a remote session, 0 past the last. Device 0 is the local
+// display, listed whether or not an X server answers: text and pictures are
+// drawn into GL surfaces, which need no screen.
+MORVEL_PLATFORM_API int PlDisplayDevice(int index, int* remote);
+
 // --- Diagnostics -----------------------------------------------------------
 
 // Debugger output: written to stderr only when MORVEL_DEBUG is set.

@@ -138,15 +138,28 @@ protected:
     // Pixels of the window that are exactly this colour.
     std::vector<std::pair<int, int>> pixelsOf(uint8_t r, uint8_t g, uint8_t b)
     {
+        return pixelsWhere([&](const uint8_t* p) { return p[0] == r && p[1] == g && p[2] == b; });
+    }
+
+    // Pixels that are not the background: what a draw touched, blended
+    // edges included.
+    std::vector<std::pair<int, int>> drawnPixels()
+    {
+        return pixelsWhere([](const uint8_t* p) {
+            return p[0] != kBackground[0] || p[1] != kBackground[1] || p[2] != kBackground[2];
+        });
+    }
+
+    template <typename Pred>
+    std::vector<std::pair<int, int>> pixelsWhere(Pred keep)
+    {
         std::vector<uint8_t> rgba(size_t(width()) * height() * 4);
         glReadPixels(0, 0, width(), height(), GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
         std::vector<std::pair<int, int>> out;
         for (int y = 0; y < height(); ++y)
-            for (int x = 0; x < width(); ++x) {
-                const uint8_t* p = &rgba[4 * (size_t(y) * width() + x)];
-                if (p[0] == r && p[1] == g && p[2] == b)
+            for (int x = 0; x < width(); ++x)
+                if (keep(&rgba[4 * (size_t(y) * width() + x)]))
                     out.emplace_back(x, y);
-            }
         return out;
     }
 };

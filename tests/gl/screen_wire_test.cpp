@@ -140,6 +140,12 @@ TEST_F(ScreenTest, PolylineRecordIsReadWithinItsOwnBytes)
     const int32_t vboWas = TgVBODisp;
     for (int buffered : {0, 1}) {
         TgVBODisp = buffered;
+        // A buffer is drawn through the vertex array that the wire passes
+        // switch on, with the attributes the primitive made current.
+        if (buffered) {
+            YkGLClientStateVertex(1);
+            rec->head.flags = 1;
+        }
         const auto v = feedback([&] { EXPECT_EQ(pub().primTable.pline3(buffered, rec), 0); });
         ASSERT_EQ(v.size(), 4u) << "buffered " << buffered;  // two segments
         EXPECT_FLOAT_EQ(v[0].x - 64, -30.0f);

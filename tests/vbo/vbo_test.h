@@ -68,6 +68,20 @@ protected:
         clearView();
         glClear(GL_DEPTH_BUFFER_BIT);
     }
+
+    // Primitives that the call sends down the pipeline.
+    template <class Draw>
+    static GLuint primitives(Draw draw)
+    {
+        GLuint query = 0, n = 0;
+        glGenQueries(1, &query);
+        glBeginQuery(GL_PRIMITIVES_GENERATED, query);
+        draw();
+        glEndQuery(GL_PRIMITIVES_GENERATED);
+        glGetQueryObjectuiv(query, GL_QUERY_RESULT, &n);
+        glDeleteQueries(1, &query);
+        return n;
+    }
 };
 
 }  // namespace morvel::test

@@ -47,6 +47,9 @@ MORVEL_DISP_API int drTriad3(void* record);
 MORVEL_DISP_API int doTriStrip3UI(const char* name, int id, void* record);
 MORVEL_DISP_API int drBalloon(void* record);
 MORVEL_DISP_API int drCns2(void* record);
+// Sends the tool's attribute (unless flag bit 0 says it is current) for the
+// host to draw its tool with; draws nothing. 0.
+MORVEL_DISP_API int drNctool(const DwireAt* at);
 
 // Projected space.
 MORVEL_DISP_API int drArc2(int id, void* record);

@@ -127,6 +127,7 @@ private:
 
 class Context;
 class MaterialManager;  // <morvel/disp/materials.h>
+class SceneManager;     // <morvel/disp/scene.h>
 
 // Contexts that share GL objects, and the resource they share.
 class MORVEL_DISP_API ContextGroup {
@@ -184,12 +185,15 @@ public:
     // The current context's buffer manager, else the module-wide one (into
     // which insert stores nothing).
     static BufferManager& bufMan();
-    // The material prototypes; made when init has not run yet.
+    // The material prototypes and the scene graph; each made when init has
+    // not run yet.
     static MaterialManager& matMan();
+    static SceneManager& sceneMan();
 
     static ModuleLog* _moduleLog;
     static BufferManager* _bufferManager;
     static MaterialManager* _materialManager;
+    static SceneManager* _sceneManager;
 };
 
 }  // namespace HbDi

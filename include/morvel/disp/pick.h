@@ -11,6 +11,7 @@
 // two counters.
 #pragma once
 
+#include <morvel/disp/types.h>
 #include <morvel/export.h>
 
 // Pick modes (pickMode of the public block).
@@ -80,6 +81,47 @@ MORVEL_DISP_API int diBoxCheck(const float boxMin[3], const float boxMax[3]);
 // The same for the flat box at z 0; the bounding-box device answers 0
 // without measuring.
 MORVEL_DISP_API int diBox2Check(const float boxMin[2], const float boxMax[2]);
+
+// ---- Screen-space inquiries -----------------------------------------------
+// Model points are projected through the active view as diObjToDev does;
+// distances are squared device pixels. The earliest of equal distances wins.
+
+// Runs of x, y floats (z 0); x, y, z floats; a point followed by three
+// floats; a point followed by six floats. 0 for a count below 1.
+MORVEL_DISP_API int diInqClosestPt2(const float device[2], int count, const float* run);
+MORVEL_DISP_API int diInqClosestPt3(const float device[2], int count, const float* run);
+MORVEL_DISP_API int diInqClosestPnt(const float device[2], int count, const float* run);
+MORVEL_DISP_API int diInqClosestVtx(const float device[2], int count, const float* run);
+// Elements of 2 x d doubles (d 3, any other value 2), the point first; the
+// chosen point is copied out (z 0 unless d is 3). A count below 1 reads
+// nothing: 0 and the origin.
+MORVEL_DISP_API int diInqClosestIpt(const float device[2], int dimension, int count, const double* run,
+                                    double out[3]);
+// Among the points over the pick area (or polygon), the one nearest the
+// eye; -1 when none. The device point is not used.
+MORVEL_DISP_API int diInqClosestPt3Z(const float device[2], int count, const float* run);
+// A run of `stride` values an element (floats, or doubles for precision 2):
+// stride - rational coordinates, then the weight of a rational run. Double
+// runs prefer points nearer the eye within 50 squared pixels. Elements of
+// weight 0 are passed over; the chosen point (divided by its weight) is
+// copied out. -1 and nothing copied when no element can be chosen or the
+// stride cannot hold a point.
+MORVEL_DISP_API int diInqClosestPoint(const float device[2], int rational, int stride, int precision, int count,
+                                      const void* run, double out[3]);
+// The points of the circle of `radius` in the frame's xy plane at the whole
+// even degree nearest the device point and one degree on, in world
+// coordinates. 0.
+MORVEL_DISP_API int diInqCirTan(const _Dmatrix3* frame, double radius, const float device[2], _Dpt3f* at,
+                                _Dpt3f* next);
+// 1 when the device point lies within the device extent of the box's eight
+// corners (borders included), else 0.
+MORVEL_DISP_API int diPntInBox(const float device[2], const float boxMin[3], const float boxMax[3]);
+// The rubber band's attribute: the highlight colour, style 0, width 1. 0.
+MORVEL_DISP_API int diInqRubAttrib(DwireAt* at);
+// The pick device's frame entry: tests the frame's axes and outline (never
+// its grid) through the device's line and polyline entries; 0, or the first
+// non-zero answer.
+MORVEL_DISP_API int diPickFrameUtil(void* record);
 
 // Brackets of a quick pick; they do nothing.
 MORVEL_DISP_API int diQpStart();

@@ -207,6 +207,103 @@ struct _DtextureQuad3 {
     double textureScale[2];
 };
 
+// The grid of a frame, in the frame's plane (its placement pushed): spacings
+// and sizes in model units, gridStyle 2 lines and any other value points;
+// the offsets start an unsubdivided grid. Each label is at most four bytes.
+struct _DframeGrid {
+    uint8_t placement;  // 1 from the corner, 2 centred in x and up, else centred
+    uint8_t subdivisions;
+    uint8_t subdivide;
+    uint8_t axesOn;
+    uint8_t zAxisOn;
+    uint8_t wholeCells;
+    uint8_t outlineOn;
+    char axisLabels[3][4];
+    float spacingX, spacingY;
+    float frameWidth, frameHeight;
+    int32_t gridStyle;
+    float gridOffsetX, gridOffsetY;
+};
+
+// The frame primitive; the devices' frame entries take the whole record.
+// head.width scales the axis length (0.014 of the frame width a unit).
+struct _Dframe3 {
+    DwireAt head;
+    _DframeGrid grid;
+    _Dmatrix3 placement;
+};
+
+// Arrows sharing one head and scale; six floats an arrow: tail, then tip.
+struct _DarrowSet3 {
+    DwireAt head;
+    uint8_t scale;  // 0: none
+    int32_t count;
+    const float* arrows;
+};
+
+// An axis triad: head.style non-zero draws a segment along the placement's
+// third axis, else a filled square about its origin.
+struct _Dtriad3 {
+    DwireAt head;
+    float size;
+    _Dmatrix3 placement;
+};
+
+// Text (or, in icon mode, an image file) in a box beside a model point, of
+// constant size on the screen. quadrant 1 right and up, 2 left and up, 3
+// right and down, 4 left and down, 5 centred; leader 0 none, 1 pointer, 2
+// line; leader offsets in points.
+struct _Dballoon {
+    const char* text;
+    float anchor[3];  // window pixels x, y with windowPixels
+    float leaderDx, leaderDy;
+    uint8_t windowPixels;
+    uint8_t quadrant;
+    uint8_t leader;
+    uint8_t background;
+    uint8_t frame;
+    uint8_t inFront;
+    uint8_t iconMode;
+    _Dcolor backgroundColor;
+    int32_t iconHeight;
+    int32_t iconWidth;
+    const char* fontName;
+    _Dcolor textColor;
+    int32_t fontSize;
+    DwireAt wire;
+    uint8_t transparency;
+    int32_t textureMode;
+};
+
+// A copious stream at a model point, aligned with the view (kind 0) or in
+// the modelling frame, in units of the view extent; offsets in extents.
+struct _Danno {
+    int32_t kind;
+    DwireAt wire;
+    uint8_t leader;
+    float anchor[3];
+    float dx, dy;
+    int32_t length;
+    const float* stream;
+};
+
+// A constraint icon placed around a point (placement 0 to 6) with an
+// optional number.
+struct _Dcns2 {
+    int32_t number;
+    const char* image;
+    float point[3];
+    float distanceFactor;
+    int32_t placement;
+    int32_t iconHeight;
+    int32_t iconWidth;
+    uint8_t flags;
+    _Dcolor color;
+    double angle;
+    int32_t windowPixels;
+    int32_t plain;
+};
+
 // The textured-quad worker of doTextureQuad2 (twoDimensional 1: the frame is
 // in view pixels from the lower left) and doTextureQuad3 (0: in model
 // space). Draws only in facet passes whose transparency admits it; with the
@@ -216,6 +313,10 @@ MORVEL_DISP_API int drawTextureQuad(const _DtextureQuad3* quad, int twoDimension
 // The matrix that makes the unit square the quad: the frame scaled by the
 // width along x and the height along y. 0.
 MORVEL_DISP_API int textureQuadPlacement(const _DtextureQuad3* quad, _Dmatrix3* placement);
+
+// The palette entry among 1 to 19 nearest the colour (15 for white, 16 for
+// black at once), in *index and as the answer.
+MORVEL_DISP_API int nearestPaletteColor(int r, int g, int b, int* index);
 
 static_assert(sizeof(_Dpoint2) == 16 && offsetof(_Dpoint2, x) == 8);
 static_assert(sizeof(_Dpoint3) == 20 && offsetof(_Dpoint3, z) == 16);

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 #include <morvel/core.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/types.h>
@@ -180,11 +181,110 @@ MORVEL_DISP_API void diVBOBrepShEdge_Delete(const char* name, int id);
 // The part's edges, faces (and the part-face list) and shaded edges.
 MORVEL_DISP_API void diVBOBrep_Delete(const char* name, int id);
 
-// ---- Shaded edges of the triangle-edge entry ----------------------------------
+// ---- Curves, circles, cuts and edges -------------------------------------------
+// Named buffers found by (name, id) whatever their family: an id holds one
+// buffer of these families and of the lines and arcs below. Create answers
+// 1 when the buffer manager refuses the buffer (a null name), else 0;
+// curves, cuts and edges of fewer than 2 points store nothing. The draws
+// answer 0 when the curve became too coarse for the view while the host's
+// retessellation byte is set: the host deletes it and builds it again.
 
-// Draws the triangle-edge record; the screen's triangle-edge entry hands
-// it over for ids of 1 and above.
+// An outline circle in the frame's x-y plane about its origin.
+MORVEL_DISP_API int diVBOCircle_Create(const char* name, int id, const _Dmatrix3* frame, double radius);
+MORVEL_DISP_API int diVBOCircle_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCircle_Delete(const char* name, int id);
+// count points of three floats.
+MORVEL_DISP_API int diVBOCurve_Create(const char* name, int id, int count, const float* points);
+MORVEL_DISP_API int diVBOCurve_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCurve_Delete(const char* name, int id);
+// count points of five doubles: x, y, z, u, v.
+MORVEL_DISP_API int diVBOCut_Create(const char* name, int id, const DwireAt* attr, int count,
+                                    const double* points);
+MORVEL_DISP_API int diVBOCut_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOCut_Delete(const char* name, int id);
+// Its box joins the display limits whenever it is drawn.
+MORVEL_DISP_API int diVBOEdge_Create(const char* name, int id, int count, const float* points);
+MORVEL_DISP_API int diVBOEdge_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOEdge_Delete(const char* name, int id);
+
+// ---- Polylines, shaded edges, segments and arcs -----------------------------------
+// The same Create, Draw and Delete pattern. Polylines, shaded edges and
+// named segments are drawn once when created; arcs divide themselves again
+// in the draw when the view makes them coarse.
+
+// The screen's 3D polyline entry hands its polylines over with a null name:
+// drawn once, refused, answer 1.
+MORVEL_DISP_API int diVBOPline_Create(const char* name, int id, const _Dpline3* record);
+MORVEL_DISP_API int diVBOPline_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOPline_Delete(const char* name, int id);
+// The screen's triangle-edge entry hands its records over under "". Its
+// colour, style and width are those current when it is drawn.
 MORVEL_DISP_API int diVBOShEdge_Create(const char* name, int id, const _DtriEdge* edge);
+MORVEL_DISP_API int diVBOShEdge_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOShEdge_Delete(const char* name, int id);
+MORVEL_DISP_API int diVBOLineDB_Create(const char* name, int id, const float p[3], const float q[3]);
+MORVEL_DISP_API int diVBOLineDB_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOLineDB_Delete(const char* name, int id);
+// Angles in radians, counter-clockwise, in the frame's x-y plane.
+MORVEL_DISP_API int diVBOArc_Create(const char* name, int id, const _Dmatrix3* frame, double radius,
+                                    double start, double end);
+MORVEL_DISP_API int diVBOArc_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOArc_Delete(const char* name, int id);
+
+// Segments of the module-wide list: ids -1, -2, ... from diVBOLine_Idx
+// (0 when the list cannot grow), valid until diVBOLine_Clear. Create and
+// CreateEmpty answer 0 and do nothing for an id that names no slot.
+MORVEL_DISP_API int diVBOLine_Idx();
+MORVEL_DISP_API int diVBOLine_Create(int id, const float p[3], const float q[3]);
+MORVEL_DISP_API int diVBOLine_CreateEmpty(int id);
+MORVEL_DISP_API int diVBOLine_Draw(int id);
+MORVEL_DISP_API void diVBOLine_Delete(int id);
+MORVEL_DISP_API void diVBOLine_Clear();
+
+// ---- Pins --------------------------------------------------------------------
+
+// The host's pin: shaded triangles with normals and line segments. A stored
+// pin takes the contents over: after its upload the three vectors are empty.
+struct _Dpin {
+    std::vector<float> faceVertices;    // x, y, z, nx, ny, nz a vertex
+    std::vector<uint32_t> faceIndices;  // three a triangle
+    std::vector<float> lineVertices;    // x, y, z a segment end
+};
+
+// Each pin buffer draws only in its own passes: faces in face pass 1 (and,
+// in the analysis display, in the facet passes but 3 and 4), lines in wire
+// pass 15 of the wire display. 0; 1 while buffers are off, when the buffer
+// manager refuses the pin or for indices past the face vertices (the
+// record then stays as it was).
+MORVEL_DISP_API int diVBOPinList_Create(const char* name, int id, _Dpin& pin);
+MORVEL_DISP_API int diVBOPinList_Draw(const char* name, int id);
+MORVEL_DISP_API void diVBOPinList_Delete(const char* name, int id);
+// The name's highlight, kept under id 1: line floats (three a vertex) and
+// face floats (six a vertex, unindexed triangles); the host keeps its arrays.
+MORVEL_DISP_API int diVBOPinHili_Create(const char* name, int lineCount, const float* lines, int faceCount,
+                                        const float* faces);
+// 1 without drawing while the bounding-box device is installed.
+MORVEL_DISP_API int diVBOPinHili_Draw(const char* name);
+MORVEL_DISP_API void diVBOPinHili_Delete(const char* name);
+// Faces drawn from a buffer that lives only during the call; the first
+// argument is not read.
+MORVEL_DISP_API int diVBOPinPreHili_Draw(const void* unused, int faceCount, const float* faces);
+
+// ---- Pin picks -----------------------------------------------------------------
+// Identifier images of a pin: every face triangle, triangle edge or vertex
+// is drawn with its own identifier, first, first + 1, ..., which the pick
+// shader writes exactly as the colour r + 256 g + 65536 b. The buffers live
+// by pick id until diVBOPinPickList_Clear. The loads take count floats,
+// three a vertex, three vertices a triangle; they answer 1 while buffers are
+// off, and 1 with nothing changed (alert 210) when an identifier would not
+// be a whole number in 0 to 16777215, or (alert 211) when an edge load does
+// not hold whole triangles; else 0.
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontFaceData(int pickId, int count, const float* floats, float first);
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontEdgeData(int pickId, int count, const float* floats, float first);
+MORVEL_DISP_API int diVBOPinPickList_LoadFrontPntData(int pickId, int count, const float* floats, float first);
+// 0 after drawing; 1 under the draw guard or for an id without a loaded buffer.
+MORVEL_DISP_API int diVBOPinPickList_Draw(int pickId);
+MORVEL_DISP_API void diVBOPinPickList_Clear();
 
 // ---- STL meshes -----------------------------------------------------------------
 
@@ -239,3 +339,55 @@ MORVEL_DISP_API int diVBOSTLCAM_Draw(int id);
 MORVEL_DISP_API int diVBOSTLCAM_Limits(int id, _Dlimit3* box);
 // Every slot's buffer; the shut-down calls it while the context is current.
 MORVEL_DISP_API void diVBOSTLCAM_Clear();
+
+// ---- Composite sets ---------------------------------------------------------------
+// Every kind of item of one host object under one set id (from 1; freed ids
+// are reused, the most recent first). New, adds in any order, LoadData,
+// then Draw in every pass: lines, edges, shaded edges, cuts, arcs, points
+// and triangle lists draw in wire pass 15 (and 17 with the wire-through-
+// face flag), faces in face passes 1, 3 and 13, images in the facet
+// passes. Arcs, circles and triangle lists are uploaded when added, the
+// rest by LoadData; adds after a load go up with the next load. The adds
+// answer 1 for an id that names no set (and those that upload, without a
+// current GL context), else 0.
+MORVEL_DISP_API int diVBOSet_New();
+MORVEL_DISP_API int diVBOSet_AddLine3(int set, const _Dline3* record);
+MORVEL_DISP_API int diVBOSet_AddLine2(int set, const _Dline2* record);
+// count points of five doubles: x, y, z, u, v; the group takes the colour
+// of its first cut line.
+MORVEL_DISP_API int diVBOSet_AddCut(int set, const DwireAt* attr, int count, const double* points);
+MORVEL_DISP_API int diVBOSet_AddArc3(int set, const _Darc3* record);
+MORVEL_DISP_API int diVBOSet_AddCircle(int set, const _Dcircle2* record);
+// Drawn only for the modes 4, 5 and 6 (triangles, strips, fans).
+MORVEL_DISP_API int diVBOSet_AddTriag(int set, const _Dtriag2* record);
+MORVEL_DISP_API int diVBOSet_AddPoint3(int set, const _Dpoint3* record);
+MORVEL_DISP_API int diVBOSet_AddFace(int set, int id1, int id2, int id3, const _DfaceMesh* face);
+MORVEL_DISP_API int diVBOSet_AddShEdge(int set, int flag, const _DtriEdge* edges);
+MORVEL_DISP_API int diVBOSet_AddEdge(int set, const DwireAt* attr, int count, const float* points);
+// The set keeps its own copy of the record and of its image name: the host
+// keeps (and frees) its own.
+MORVEL_DISP_API int diVBOSet_AddImage(int set, const _DtextureQuad3* record);
+MORVEL_DISP_API void diVBOSet_LoadData(int set);
+// 1 drawn or nothing to draw in this pass; 0 under the draw guard, for a
+// bad id, or when a member asks to be drawn another way.
+MORVEL_DISP_API int diVBOSet_Draw(int set);
+MORVEL_DISP_API void diVBOSet_Delete(int set);
+MORVEL_DISP_API void diVBOSet_WireTruFace(int set, int flag);
+
+// ---- Quad patches ---------------------------------------------------------------
+// A rectangle of 128 x 128 patches of four vertices (position, normal +z,
+// texture coordinates in the curvature slot), drawn as GL_PATCHES for the
+// host's tessellation shaders, in slots of a module-wide list by negative
+// id (-1, -2, ... from diVBOQuadPatch_Idx, 0 when the list cannot grow).
+
+MORVEL_DISP_API int diVBOQuadPatch_Idx();
+// Replaces the slot's rectangle: its corner at the frame's translation (the
+// rotation is not applied), width along x, height along y. sizeHint is not
+// needed: the grid has a fixed size. 0; nothing for an id that names no slot.
+MORVEL_DISP_API int diVBOQuadPatch_Create(int id, unsigned sizeHint, const _Dmatrix3* frame, float width,
+                                          float height);
+MORVEL_DISP_API void diVBOQuadPatch_Delete(int id);
+// 0 under the draw guard, for an empty slot or when the GL has no
+// tessellation stages; else 1. The bound 2D texture is filtered linearly.
+MORVEL_DISP_API int diVBOQuadPatch_Draw(int id);
+MORVEL_DISP_API void diVBOQuadPatch_Clear();

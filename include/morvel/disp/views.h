@@ -96,3 +96,56 @@ MORVEL_DISP_API int diSetStdVu(int index, int standard, int redraw);
 // Front and back distances, clipping on and the eye beyond the front; the
 // active view's change is announced. Nothing for an index outside 0 to 11.
 MORVEL_DISP_API void diClipPlanesSet(int index, float front, float back);
+// Puts the planes back in range (|distance| at most 1e6) and in order
+// (back < front < eye): 1 when a plane had to be brought into range, else 0
+// (also for null).
+MORVEL_DISP_API int diClipPlanesCheck(DspView* view);
+// Switches clipping; the active view's change is announced. The index is
+// trusted (0 to 11).
+MORVEL_DISP_API void diClipPlanesMode(int index, int on);
+// Widens the planes of a parallel view to 1.5 extents when the extent
+// reaches past them. The index is trusted (0 to 11).
+MORVEL_DISP_API void diClipPlanesUpdate(int index);
+
+// 0 when the rotation is that of standard view 0 (front), else -1.
+MORVEL_DISP_API int diInqStdVu(const _Dmatrix3* m);
+// The active view turned to a standard view (type 2 the top view, type 3
+// view 7, else `standard`) at `extent`, then fitted to the drawing: 0, or
+// the 1 of a drawing that could not be measured.
+MORVEL_DISP_API int diVuLimits(int type, int standard, double extent);
+// The camera of a view record (clipping, perspective, frame, extent, planes
+// and scales); visibility, border, viewport and rectangle stay.
+MORVEL_DISP_API void diViewCopy(DspView* to, const DspView* from);
+// Turns the active view to a standard view fitted to the drawing, animated.
+MORVEL_DISP_API void diViewStd(int standard);
+// Moves the current view from one record's camera to the other's in timed
+// frames, redrawing through TgDspPtrs.viewChanged; one redraw when the
+// animation is off, nothing changes, or one draw takes longer than the
+// animation. keepShadow: a stale drop shadow is rendered first only when
+// it is 0 (or no view is visible).
+MORVEL_DISP_API void diViewAnimChange(int keepShadow, const DspView* from, const DspView* to);
+
+// ---- Viewport layouts -------------------------------------------------------------
+
+// Types 1 to 5 divide the window among views 1 to 2, 3 or 4, each a copy of
+// view 0 turned to a standard view and fitted to the drawing (one measuring
+// draw a view), with view 1 active; any other type shows view 0 alone on
+// the whole window with its camera. Views the layout does not use are
+// hidden. Result 0.
+MORVEL_DISP_API int diVportTypeSet(int type);
+// View 0 takes view k's record (k = 0: keeps its own), is recomputed for
+// its viewport and becomes the pipeline's view, the only one visible.
+MORVEL_DISP_API void vportCopyToMain(int k);
+
+// ---- View reference point -----------------------------------------------------
+
+// The point standard views centre on when no active plane is in force;
+// shared by every environment, each of which says whether it applies. Null
+// or the space point clears it.
+MORVEL_DISP_API void diSetVuRefPnt(const float* point);
+MORVEL_DISP_API void diGetVuRefPnt(float point[3]);
+// The constant that stands for "no reference point".
+MORVEL_DISP_API void diGetSpcRefPnt(float point[3]);
+MORVEL_DISP_API int diIsVuRefPntSet();
+// 1 when all three coordinates are within 1e-6 of the space point's.
+MORVEL_DISP_API int diIsSpcRefPnt(const float point[3]);

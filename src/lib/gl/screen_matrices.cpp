@@ -15,9 +15,6 @@
 #include "kernel/devices.h"
 #include "kernel/kernel.h"
 
-// Repairs the planes of a perspective or clipped view (view edits).
-MORVEL_DISP_API int diClipPlanesCheck(DspView* view);
-
 double glViewMatrix[16];
 
 namespace {

@@ -26,7 +26,7 @@
 #include "gl/screen_internal.h"
 #include "kernel/hier_walk.h"
 #include "kernel/kernel.h"
-#include "vbo/pline_vbo.h"
+#include <morvel/disp/vbo.h>
 
 namespace {
 
@@ -285,7 +285,7 @@ int screenPline3(int id, void* record)
     if (!record)
         return 0;
     if (TgVBODisp && id >= 1) {
-        diVBOPline_Create(nullptr, id, record);
+        diVBOPline_Create(nullptr, id, static_cast<const _Dpline3*>(record));
         return 0;
     }
     screen::drawPline3Strip(*static_cast<const _Dpline3*>(record));

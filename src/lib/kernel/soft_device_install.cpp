@@ -2,6 +2,7 @@
 // box. They take the screen's matrix and pipe entries so that the view
 // state follows their passes exactly as it follows a draw; the pick tests
 // and the extent growing are the devices' own files.
+#include <morvel/disp/pick.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/vars.h>
 
@@ -65,9 +66,8 @@ int pickDeviceInstall()
     putNull(t.echoLine);
     putNull(t.echoPolyline);
     putNull(t.text3);
-    // The frame test is not there yet; a frame never counts as a hit.
-    putNull(t.frame);
     kernel::pickDeviceEntries(t);
+    t.frame = diPickFrameUtil;
     pub.devMode = DISP_DEV_PICK;
     return 0;
 }

@@ -23,7 +23,9 @@
 #include <morvel/disp/rt_echo.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/shader.h>
+#include <morvel/disp/shadow.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_internal.h"
@@ -198,6 +200,7 @@ int TqDispExit()
     diShutDown();
     glDrawFree();
     diRTEchoDel();
+    diDShadowBufferDel();
     diOSRTargetsDel();
     diImageBufferDel();
     // The default environment's, when a document's was current.
@@ -208,6 +211,7 @@ int TqDispExit()
     diColorPickBufferDel();
     diFreePmark();
     triStripScratchFreeAll();
+    glFontClear();
     diModExit();
 
     for (const kernel::ModuleExit& m : moduleExits)

@@ -1,12 +1,14 @@
 #include <morvel/disp/module.h>
 
 #include <morvel/disp/materials.h>
+#include <morvel/disp/scene.h>
 
 namespace HbDi {
 
 ModuleLog* Module::_moduleLog = nullptr;
 BufferManager* Module::_bufferManager = nullptr;
 MaterialManager* Module::_materialManager = nullptr;
+SceneManager* Module::_sceneManager = nullptr;
 
 bool Module::init()
 {
@@ -16,6 +18,8 @@ bool Module::init()
         _bufferManager = new BufferManager;
     if (!_materialManager)
         _materialManager = new MaterialManager;
+    if (!_sceneManager)
+        _sceneManager = new SceneManager;
     return true;
 }
 
@@ -27,6 +31,8 @@ void Module::release()
     _bufferManager = nullptr;
     delete _materialManager;
     _materialManager = nullptr;
+    delete _sceneManager;
+    _sceneManager = nullptr;
 }
 
 ModuleLog& Module::log()
@@ -51,6 +57,13 @@ MaterialManager& Module::matMan()
     if (!_materialManager)
         _materialManager = new MaterialManager;
     return *_materialManager;
+}
+
+SceneManager& Module::sceneMan()
+{
+    if (!_sceneManager)
+        _sceneManager = new SceneManager;
+    return *_sceneManager;
 }
 
 }  // namespace HbDi

@@ -54,13 +54,7 @@ uint32_t gModelFaceDepth = 0;
 
 YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
 
-void depthFlags(int on)
-{
-    YkDispPubVars& p = pub();
-    p.depthPassOn = uint8_t(on);
-    TgPrintNoBackground = on;
-    p.depthDrawing = on;
-}
+using osr::depthFlags;
 
 template <typename T>
 void drop(T*& target)
@@ -390,6 +384,14 @@ int diOSRViewDepth(int, const _Dmatrix3* frame)
 }
 
 namespace osr {
+
+void depthFlags(int on)
+{
+    YkDispPubVars& p = pub();
+    p.depthPassOn = uint8_t(on);
+    TgPrintNoBackground = on;
+    p.depthDrawing = on;
+}
 
 uint32_t hiddenLineDepth(int pass)
 {

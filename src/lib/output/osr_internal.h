@@ -37,4 +37,9 @@ MORVEL_DISP_API void forgetTileLimit();
 // face, 2 object test); 0 while it has none.
 MORVEL_DISP_API uint32_t hiddenLineDepth(int pass);
 
+// The off-screen depth-pass flags (a byte and an int of the public block)
+// and TgPrintNoBackground, on while a depth image or the drop-shadow image
+// renders.
+void depthFlags(int on);
+
 }  // namespace osr

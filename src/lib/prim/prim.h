@@ -54,6 +54,19 @@ bool boxVisible(uint8_t flags, const float* lo, const float* hi);
 // Point i of an array of three numbers a point, floats when precision is 1.
 void point3(const void* points, uint8_t precision, long i, double out[3]);
 
+// Fixed-function matrices in pixels of the view from its lower-left corner,
+// for as long as it lives (null view: nothing changes).
+class ViewPixelProjection {
+public:
+    explicit ViewPixelProjection(const DspView* view);
+    ~ViewPixelProjection();
+    ViewPixelProjection(const ViewPixelProjection&) = delete;
+    ViewPixelProjection& operator=(const ViewPixelProjection&) = delete;
+
+private:
+    bool on_;
+};
+
 // The face attributes of the glyph solids and quads, in the head's colour,
 // opaque, with the given diffuse percent.
 DshadeAt glyphFace(const DwireAt& head, uint8_t diffusePct);

@@ -196,9 +196,3 @@ int drHierPline3(void* record)
 
 // The edges of shaded triangles are left to the screen device.
 int drTriEdge3(int, void*) { return 0; }
-
-// Arrows and spheres belong to the symbol code; they draw nothing yet and
-// answer 0 ("go on").
-int drArrow3(int, void*) { return 0; }
-int drArcArrow3(int, void*) { return 0; }
-int drShpere3(int, void*) { return 0; }

@@ -83,13 +83,3 @@ int drPoint3(void* record)
         return 0;
     return drawMarker(v, *r, *marker);
 }
-
-// Annotations, arrow sets, frames, triads, balloons and constraint symbols
-// belong to the symbol code; they draw nothing yet and answer 0 ("go on"),
-// so a caller walking a drawing never stops on them.
-int drAnno(void*) { return 0; }
-int drArrowset3(void*) { return 0; }
-int drFrame3(void*) { return 0; }
-int drTriad3(void*) { return 0; }
-int drBalloon(void*) { return 0; }
-int drCns2(void*) { return 0; }

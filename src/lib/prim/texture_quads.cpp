@@ -75,37 +75,6 @@ TeShaderType quadShader(bool textured, bool twoDimensional)
     return textured ? kShdrQuad3Texture : kShdrQuad3;
 }
 
-// Below the shader levels a screen quad's pixels are mapped as the quad
-// shaders map them: view pixels from the lower left, depth as given.
-class ViewPixelProjection {
-public:
-    explicit ViewPixelProjection(const DspView* view) : on_(view != nullptr)
-    {
-        if (!on_)
-            return;
-        glMatrixMode(GL_PROJECTION);
-        glPushMatrix();
-        glLoadIdentity();
-        glOrtho(0, view->devWidth, 0, view->devHeight, 1, -1);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glLoadIdentity();
-    }
-    ~ViewPixelProjection()
-    {
-        if (!on_)
-            return;
-        glMatrixMode(GL_PROJECTION);
-        glPopMatrix();
-        glMatrixMode(GL_MODELVIEW);
-        glPopMatrix();
-    }
-    ViewPixelProjection(const ViewPixelProjection&) = delete;
-    ViewPixelProjection& operator=(const ViewPixelProjection&) = delete;
-
-private:
-    bool on_;
-};
 
 // The square as a strip to the device: below the shader levels already
 // placed (positions by the placement, normals by its rotation), from them
@@ -213,7 +182,7 @@ int drawTextureQuad(const _DtextureQuad3* quad, int twoDimensional)
     }
     if (!drawn) {
         if (!shaders && twoDimensional) {
-            const ViewPixelProjection pixels(v.curView);
+            const prim::ViewPixelProjection pixels(v.curView);
             drawSquare(v, face, placement, true);
         } else {
             drawSquare(v, face, placement, !shaders);
@@ -274,4 +243,29 @@ int doTextureQuad3(void* record)
     else
         diDrawSetupCullBack();
     return result;
+}
+
+// Below the shader levels a screen quad's pixels are mapped as the quad
+// shaders map them: view pixels from the lower left, depth as given.
+prim::ViewPixelProjection::ViewPixelProjection(const DspView* view) : on_(view != nullptr)
+{
+    if (!on_)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, view->devWidth, 0, view->devHeight, 1, -1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+}
+
+prim::ViewPixelProjection::~ViewPixelProjection()
+{
+    if (!on_)
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
 }

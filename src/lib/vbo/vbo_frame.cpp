@@ -187,8 +187,9 @@ void diVBOClearAll()
     vbo::stlStagingClear();
     if (!TgVBODisp)
         return;
-    diVBOClear();
     diPointBuffersDelete();
+    diVBOLine_Clear();
+    diVBOClear();
 }
 
 void diVBOClearEcho() {}

@@ -258,6 +258,178 @@ public:
     std::vector<DwireAt> attributes;
 };
 
+// ---- Single wire buffers -----------------------------------------------------
+
+// A GPU buffer of x, y, z floats drawn as one line strip, lines or triangles.
+struct MORVEL_DISP_API WireArray {
+    GLuint buffer = 0;
+    int vertexCount = 0;
+    gldev::Made made;
+
+    WireArray() = default;
+    WireArray(const WireArray&) = delete;
+    WireArray& operator=(const WireArray&) = delete;
+    ~WireArray() { release(); }
+
+    // Uploads the floats (nothing when empty); vertices is the count drawn.
+    void fill(const std::vector<float>& floats, int vertices);
+    void release();
+    // Binds, points the fixed-function vertex array at it, draws, unbinds.
+    void draw(GLenum mode, int stride = 12) const;
+};
+
+// Outline or filled circle (type 2), kept for the step it was divided with.
+class MORVEL_DISP_API CircleVBO : public VertexBuffer {
+public:
+    CircleVBO(const _Dmatrix3& frame, double radius);
+    // 0 when empty, when no current step can be had, or when it became too
+    // coarse while the host asks for rebuilding.
+    int draw() override;
+
+    uint8_t filled = 0;
+    double radius;
+    double step = 0;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API CurveVBO : public VertexBuffer {
+public:
+    CurveVBO(int count, const float* points);
+    int draw() override;
+
+    double tolerance = 0;
+    WireArray wire;
+};
+
+// A cut line whose vertices carry texture coordinates.
+class MORVEL_DISP_API CutVBO : public VertexBuffer {
+public:
+    CutVBO(const DwireAt& attr, int count, const double* points);
+    int draw() override;
+
+    DwireAt attributes;
+    WireArray wire;
+};
+
+// An edge polyline that adds its box to the display limits when drawn.
+class MORVEL_DISP_API EdgeVBO : public VertexBuffer {
+public:
+    EdgeVBO(int count, const float* points);
+    int draw() override;
+
+    double tolerance = 0;
+    _Dlimit3 box;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API PlineVBO : public VertexBuffer {
+public:
+    explicit PlineVBO(const _Dpline3& record);
+    int draw() override;
+
+    DwireAt attributes;
+    WireArray wire;
+};
+
+// Edges of shaded triangles, with normals when the record has them.
+class MORVEL_DISP_API ShEdgeVBO : public VertexBuffer {
+public:
+    explicit ShEdgeVBO(const _DtriEdge& record);
+    int draw() override;
+
+    uint32_t hasNormals = 0;
+    WireArray wire;
+};
+
+class MORVEL_DISP_API LineVBO : public VertexBuffer {
+public:
+    LineVBO() = default;
+    LineVBO(const float p[3], const float q[3]);
+    int draw() override;
+
+    WireArray wire;
+};
+
+// An arc (type 1) or a full circle from a circle record (type 2) that
+// divides itself again when the zoom makes it coarse.
+class MORVEL_DISP_API ArcVBO : public VertexBuffer {
+public:
+    ArcVBO(const _Dmatrix3& frame, double radius, double start, double end);
+    explicit ArcVBO(const _Darc3& record);
+    explicit ArcVBO(const _Dcircle2& record);
+    // 0 when empty or when no current step can be had (the caller draws
+    // the arc another way), else 1.
+    int draw() override;
+
+    uint8_t filled = 0;
+    double radius;
+    double step = 0;
+    double start, end;
+    _Dmatrix3 frame;
+    WireArray wire;
+
+private:
+    void tessellate();
+};
+
+class MORVEL_DISP_API PinVBO : public VertexBuffer {
+public:
+    PinVBO();
+    ~PinVBO() override;
+    // 1 in every pass, drawn or not.
+    int draw() override;
+    // Takes the record's contents over when it has faces.
+    void upload(_Dpin& pin);
+
+    GLuint faceBuffer = 0, indexBuffer = 0;
+    int indexCount = 0;
+    GLuint lineBuffer = 0;
+    int segmentCount = 0;
+    gldev::Made made;
+};
+
+class MORVEL_DISP_API PinHiliVBO : public VertexBuffer {
+public:
+    PinHiliVBO();
+    ~PinHiliVBO() override;
+    int draw() override;
+    void upload(int lineCount, const float* lines, int faceCount, const float* faces);
+
+    GLuint lineBuffer = 0;
+    int lineCount = 0;
+    GLuint faceBuffer = 0;
+    int faceCount = 0;
+    gldev::Made made;
+};
+
+// Identifier images of a pin's faces, edges or points for picking.
+class MORVEL_DISP_API PinPickVBO : public VertexBuffer {
+public:
+    enum Kind : int8_t { None = 0, Faces = 1, Edges = 2, Points = 3 };
+
+    PinPickVBO();
+    ~PinPickVBO() override;
+    // 0 after drawing, 1 when nothing was loaded (unlike the other buffers).
+    int draw() override;
+    // count floats, three a vertex; identifiers from first, one apart.
+    void load(Kind kind, int count, const float* floats, float first);
+
+    int8_t kind = None;
+    GLuint positionBuffer = 0;
+    int vertexCount = 0;
+    GLuint edgeBuffer = 0;
+    int edgeVertexCount = 0;
+    GLuint idBuffer = 0;
+    gldev::Made made;
+
+private:
+    void withIdentifiers(GLuint positions, GLenum mode, int count);
+    void whiteTriangles(float factor, float units);
+    void drawFaces();
+    void drawEdges();
+    void drawPoints();
+};
+
 // One STL mesh: per chunk a box, its bounding sphere and a position buffer;
 // per (level, chunk) place an element buffer, level by level, chunk by
 // chunk within a level. An empty place holds name 0 and count 0.
@@ -302,9 +474,31 @@ public:
     gldev::Made made;
 };
 
+// A flat rectangle of 128 x 128 four-vertex patches for tessellation
+// shaders.
+class MORVEL_DISP_API QUADPATCHVBO : public VertexBuffer {
+public:
+    QUADPATCHVBO(const _Dmatrix3& frame, float width, float height);
+    ~QUADPATCHVBO() override;
+    // 0 when empty or without tessellation stages in this GL.
+    int draw() override;
+
+    GLuint vertexBuffer = 0;
+    GLuint elementBuffer = 0;
+    int indexCount = 0;
+    gldev::Made made;
+};
+
 }  // namespace HbDi
 
 namespace vbo {
+
+// The staged floats of an arc (end - start at least two pi less 1e-12: the
+// closed circle) in the frame; filled ones as the host's triangles. False,
+// with step untouched or written and floats empty, when no step or scratch
+// could be had.
+MORVEL_DISP_API bool arcFloats(const _Dmatrix3& frame, double radius, double start, double end, bool filled,
+                               double& step, std::vector<float>& floats);
 
 // The STL staging list and the machining list, module-wide; released by
 // diVBOClearAll.
@@ -353,5 +547,47 @@ public:
 private:
     std::vector<HbDi::VertexBuffer*> slots_;
 };
+
+// Builds (make may answer null: nothing to store), draws once when asked,
+// and stores under (name, id): 1 when the buffer manager refuses it, 0
+// otherwise, also when building throws.
+template <class Make>
+int storeNamed(const char* name, int id, bool drawFirst, Make make)
+{
+    if (entryRefused())
+        return 1;
+    HbDi::VertexBuffer* buffer = nullptr;
+    try {
+        buffer = make();
+        if (!buffer)
+            return 0;
+        if (drawFirst)
+            buffer->draw();
+        HbDi::VertexBuffer* stored = buffer;
+        buffer = nullptr;
+        if (!HbDi::Module::bufMan().insert(name, id, stored)) {
+            delete stored;
+            return 1;
+        }
+    } catch (...) {
+        delete buffer;
+    }
+    return 0;
+}
+
+// The draw and delete of the families found by (name, id) whatever their
+// type: the draw guard and a missing buffer answer 0.
+int namedDraw(const char* name, int id);
+void namedDelete(const char* name, int id);
+
+// The texture-coordinate buffers of a set's face groups, one a group
+// loaded (0 for a group without coordinates); empty for no set.
+MORVEL_DISP_API std::vector<GLuint> setFaceTextures(int set);
+
+// The module-wide list of quad patches.
+MORVEL_DISP_API NegIdList& quadPatchList();
+
+// The module-wide list of negative-id segments.
+MORVEL_DISP_API NegIdList& lineList();
 
 }  // namespace vbo

@@ -1,8 +1,8 @@
-// Pins in the pick colour their caller set, unlit, so that the colour
-// reads back exactly.
-uniform vec3 ykuColor;
+// The identifier as its vertices encoded it, unlit, so that it reads back
+// exactly.
+varying vec3 ykvIdentifier;
 
 void main()
 {
-    gl_FragColor = vec4(ykuColor, 1.0);
+    gl_FragColor = vec4(ykvIdentifier, 1.0);
 }
