@@ -131,7 +131,13 @@ TEST_F(Demo, WritesEveryPictureAndALineForEach)
         EXPECT_EQ(p.width, name.width);
         EXPECT_EQ(p.height, name.height);
     }
-    const std::string total = "total: " + std::to_string(std::size(kPictureNames)) + " pictures";
+    // The plot's line gives its size in bytes.
+    const size_t plot = run_.output.find("part.eps ");
+    ASSERT_NE(plot, std::string::npos) << run_.output;
+    unsigned long long bytes = 0;
+    ASSERT_EQ(std::sscanf(run_.output.c_str() + plot, "part.eps %llu bytes", &bytes), 1) << run_.output;
+    EXPECT_EQ(bytes, fs::file_size("pictures/part.eps"));
+    const std::string total = "total: " + std::to_string(std::size(kPictureNames) + 1) + " pictures";
     EXPECT_NE(run_.output.find(total), std::string::npos) << run_.output;
 }
 
@@ -399,6 +405,52 @@ TEST_F(Demo, TheMetalFinishTurnsThePartGold)
     // The plain part is bluish grey; in the finish nearly all of it is gold.
     EXPECT_GT(gold, part * 3 / 4) << gold << " of " << part;
     EXPECT_GT(hueOf(plain.at(kWidth / 2, kHeight / 2)), 180);
+}
+
+TEST_F(Demo, ThePostScriptPlotRendersThePartsEdgesWhereTheViewHadThem)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const size_t at = run_.output.find("the bottom outline's +x side at ");
+    ASSERT_NE(at, std::string::npos) << run_.output;
+    double mmX = -1, mmY = -1;
+    ASSERT_EQ(std::sscanf(run_.output.c_str() + at, "the bottom outline's +x side at %lf, %lf mm", &mmX, &mmY), 2);
+    // A4 at 72 dpi, rendered by Ghostscript.
+    constexpr int kPageWidth = 595, kPageHeight = 842;
+    ASSERT_TRUE(mmX > 0 && mmX < 210 && mmY > 0 && mmY < 297) << mmX << "," << mmY;
+    const int status = std::system("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=png16m -r72 -g595x842 "
+                                   "-sOutputFile=pictures/part-eps.png pictures/part.eps >gs.log 2>&1");
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const Picture page = picture("part-eps.png");
+    ASSERT_EQ(page.width, kPageWidth);
+    ASSERT_EQ(page.height, kPageHeight);
+    const Rgb white{255, 255, 255};
+    const auto dark = [&page](int x, int y) {
+        const Rgb c = page.at(x, y);
+        return c[0] + c[1] + c[2] < 400;
+    };
+    // Lines, and nothing near the page's edges: fitted to the paper.
+    int lines = 0, nearEdge = 0;
+    for (int y = 0; y < kPageHeight; ++y)
+        for (int x = 0; x < kPageWidth; ++x)
+            if (dark(x, y)) {
+                ++lines;
+                nearEdge += x < 8 || y < 8 || x >= kPageWidth - 8 || y >= kPageHeight - 8;
+            }
+    EXPECT_GT(lines, 2000);
+    EXPECT_LT(lines, kPageWidth * kPageHeight / 20);
+    EXPECT_EQ(nearEdge, 0);
+    EXPECT_EQ(page.at(kPageWidth / 2, 4), white);
+    // The edge runs through the point the view put it at, not mirrored.
+    const int x = int(mmX * 72 / 25.4), y = int(kPageHeight - mmY * 72 / 25.4);
+    const auto darkNear = [&dark](int cx, int cy) {
+        for (int dy = -3; dy <= 3; ++dy)
+            for (int dx = -3; dx <= 3; ++dx)
+                if (dark(cx + dx, cy + dy))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(darkNear(x, y)) << x << "," << y;
+    EXPECT_FALSE(darkNear(x, kPageHeight - y)) << "mirrored";
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

@@ -251,11 +251,14 @@ bool Host::setMaterial(int id, const std::string& name, std::string& error)
 // A buffer draw answers 0 when the item must go another way: no buffers at
 // this level, or the bounding-box device measuring for zoom-all. Then the
 // records go through the primitive table, as they do for the pick device.
+// The buffers hold what the screen draws; a plot device takes the records.
 void Host::drawFaces(int partId) const
 {
-    if (uploaded_ && diVBOBrepFace_Draw(kPartName, partId) != 0)
-        return;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    if (plotting())
+        return;  // a vector plot shows the part's edges
+    if (uploaded_ && pub.curDevice == DISP_DEV_SCREEN && diVBOBrepFace_Draw(kPartName, partId) != 0)
+        return;
     for (size_t i = 0; i < part_.faces.size(); ++i)
         if ((int(i) == highlight_) == (partId == kHiliteId))
             pub.primTable.triStrip3(kPartName, 0, const_cast<_DfaceMesh*>(&part_.faces[i].mesh));
@@ -284,11 +287,17 @@ void Host::modelBoxCallback(TsLim3* box)
         *box = gHost->modelBox();
 }
 
+bool Host::plotting()
+{
+    const int device = YkDispPubVars::get(nullptr).curDevice;
+    return device == DISP_DEV_EPS || device == DISP_DEV_HPGL || device == DISP_DEV_EMF;
+}
+
 void Host::drawEdges() const
 {
-    if (uploaded_ && diVBOBrepEdge_Draw(kPartName, kPartId) != 0)
-        return;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    if (uploaded_ && pub.curDevice == DISP_DEV_SCREEN && diVBOBrepEdge_Draw(kPartName, kPartId) != 0)
+        return;
     for (const Edge& e : part_.edges) {
         _Dpline3 record = e.record;
         record.head.color = edgeColor(e);

@@ -81,6 +81,8 @@ private:
     static int drawCallback(int view);
     static int pickCallback(int view, int arg, void* data);
     static void modelBoxCallback(TsLim3* box);
+    // Whether a vector plot device is drawing.
+    static bool plotting();
     void drawFaces(int partId) const;
     _Dcolor edgeColor(const Edge& e) const;
     double depthAt(int face, const float world[3], const float towardEye[3]) const;

@@ -15,6 +15,7 @@ const Picture kPictures[] = {
     {"part-arrow.png", arrowPicture},
     {"part-analysis.png", analysisPicture},
     {"part-metal.png", metalPicture},
+    {"part.eps", epsPlot, true},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 
