@@ -177,6 +177,32 @@ struct PlVideoController {
 // *count. Non-zero when no adapter can be described at all.
 MORVEL_PLATFORM_API int PlVideoControllers(PlVideoController* out, int capacity, int* count);
 
+// --- Processes ---------------------------------------------------------------
+
+// What PlProcessRun hands each chunk of the child's standard output to.
+typedef void (*PlOutputFn)(const char* data, int length, void* user);
+
+// Answer of PlProcessRun for a child that this layer had to end.
+#define PL_PROCESS_ENDED 2
+
+// Runs the program at the full path `program` with the argument vector
+// `argv` (argv[0] first, a null entry last), never through a shell: every
+// entry reaches the program as one argument, whatever characters it holds.
+// The child runs in a process group of its own with standard input and
+// standard error on /dev/null; its standard output comes through a pipe in
+// chunks of at most 16,384 bytes, each handed to `onOutput` (may be null).
+// A child that writes nothing for `silenceMs` milliseconds, or that has not
+// ended 1000 ms after it closed its output, is ended with its whole process
+// group. Answers the child's exit code, PL_PROCESS_ENDED when it had to be
+// ended (or died of a signal), -1 when it could not be started.
+MORVEL_PLATFORM_API int PlProcessRun(const char* program, const char* const* argv, int silenceMs,
+                                     PlOutputFn onOutput, void* user);
+
+// Creates an empty file of a unique name in `folder`, readable and writable
+// by the user only, and writes its path into `path` (size bytes). 0, or
+// non-zero (nothing created) when the folder refuses or the path does not fit.
+MORVEL_PLATFORM_API int PlTempFile(const char* folder, char* path, int size);
+
 // --- Printers ------------------------------------------------------------------
 // The printers come from the configuration when it names any: "Tq.Printer<n>"
 // (n from 1, the first missing number ends the list) is a printer's name, with

@@ -4,6 +4,7 @@
 #include <morvel/disp/image_buffer.h>
 #include <morvel/disp/osr.h>
 
+#include "file_checks.h"
 #include <gtest/gtest.h>
 
 #include <array>
@@ -16,28 +17,12 @@
 
 namespace {
 
-std::vector<uint8_t> fileBytes(const char* name)
-{
-    std::ifstream in(name, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using morvel::test::fileBytes;
+using morvel::test::le32;
+using morvel::test::runTool;
 
-uint32_t le32(const std::vector<uint8_t>& b, size_t at)
-{
-    return uint32_t(b[at]) | uint32_t(b[at + 1]) << 8 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 3]) << 24;
-}
 
-std::string run(const std::string& command)
-{
-    std::string out;
-    if (FILE* p = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[256];
-        while (fgets(buf, sizeof buf, p))
-            out += buf;
-        pclose(p);
-    }
-    return out;
-}
+
 
 std::vector<uint8_t> rgbaRamp(int width, int height)
 {
@@ -78,7 +63,7 @@ TEST(PixelDumps, BmpRowsArePaddedAndReadable)
             for (int k = 0; k < c.padding; ++k)
                 EXPECT_EQ(b[at + size_t(c.width) * 3 + size_t(k)], 0);
         }
-        const std::string info = run("gdalinfo " + name);
+        const std::string info = runTool("gdalinfo " + name);
         EXPECT_NE(info.find("Size is " + std::to_string(c.width) + ", " + std::to_string(c.height)),
                   std::string::npos)
             << info;
@@ -104,7 +89,7 @@ TEST(PixelDumps, BmpWriterReportsWhatItCannotDo)
     EXPECT_EQ(le32(upper, 18), 2u);
     EXPECT_EQ(le32(upper, 22), 2u);
     EXPECT_EQ(diOSRPixels2File(2, 2, px.data(), "picture.png"), 0);
-    EXPECT_NE(run("gdalinfo picture.png").find("Size is 2, 2"), std::string::npos);
+    EXPECT_NE(runTool("gdalinfo picture.png").find("Size is 2, 2"), std::string::npos);
     EXPECT_NE(diOSRPixels2File(2, 2, px.data(), "picture.unknown"), 0);
     EXPECT_EQ(diOSRPixels2Bmp(2, 0, px.data(), "empty.bmp"), 0);
     EXPECT_EQ(fileBytes("empty.bmp").size(), 54u);

@@ -1,11 +1,13 @@
-// RGBA pixels to a 24-bit BMP: the writer of the off-screen dumps and of the
-// texture dump.
+// 24-bit BMP files: the writer of the off-screen dumps, the texture dump and
+// the raster plots.
 #include <morvel/disp/image_buffer.h>
 
 #include <cstdio>
 #include <vector>
 
 #include <morvel/core.h>
+
+#include "rt_internal.h"
 
 namespace {
 
@@ -27,14 +29,13 @@ void put32(std::vector<uint8_t>& b, uint32_t v)
 
 }  // namespace
 
-int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* fileName)
+namespace rt {
+
+int writeBmp24(const char* fileName, int width, int height, uint32_t pixelsPerMetre, const BmpRowFill& fill)
 {
-    if (!rgba)
-        return 0;
     if (width < 0 || height < 0 || !fileName)
         return 1;
-    // BMP rows are padded to 4 bytes (3 w + w mod 4) and stored bottom row
-    // first, as GL reads.
+    // Rows are padded to 4 bytes (3 w + w mod 4) and stored bottom row first.
     const uint64_t row = static_cast<uint64_t>(width) * 3u + static_cast<uint64_t>(width % 4);
     const uint64_t image = row * static_cast<uint64_t>(height);
     if (image > 0x7FFFFFFFu - kHeaderBytes)
@@ -53,8 +54,8 @@ int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* file
     put16(header, 24);
     put32(header, 0);  // no compression
     put32(header, 0);  // image size: may be 0 for uncompressed rows
-    put32(header, kPixelsPerMetre);
-    put32(header, kPixelsPerMetre);
+    put32(header, pixelsPerMetre);
+    put32(header, pixelsPerMetre);
     put32(header, 0);
     put32(header, 0);
 
@@ -63,17 +64,28 @@ int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* file
         return 1;
     bool ok = std::fwrite(header.data(), 1, header.size(), file) == header.size();
     std::vector<uint8_t> line(static_cast<size_t>(row), 0);
-    for (int y = 0; ok && y < height; ++y) {
-        const uint8_t* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
-        for (int x = 0; x < width; ++x) {
-            line[static_cast<size_t>(x) * 3u] = src[x * 4 + 2];
-            line[static_cast<size_t>(x) * 3u + 1] = src[x * 4 + 1];
-            line[static_cast<size_t>(x) * 3u + 2] = src[x * 4];
-        }
+    for (int y = 0; fill && ok && y < height; ++y) {
+        fill(y, line.data());
         ok = std::fwrite(line.data(), 1, line.size(), file) == line.size();
     }
     // A write that fails (a full disk) is a failure even when only the
     // close finds it.
     ok = std::fclose(file) == 0 && ok;
     return ok ? 0 : 1;
+}
+
+}  // namespace rt
+
+int diOSRPixels2Bmp(int width, int height, const uint8_t* rgba, const char* fileName)
+{
+    if (!rgba)
+        return 0;
+    return rt::writeBmp24(fileName, width, height, kPixelsPerMetre, [&](int y, uint8_t* bgr) {
+        const uint8_t* src = rgba + static_cast<size_t>(y) * static_cast<size_t>(width) * 4u;
+        for (int x = 0; x < width; ++x) {
+            bgr[static_cast<size_t>(x) * 3u] = src[x * 4 + 2];
+            bgr[static_cast<size_t>(x) * 3u + 1] = src[x * 4 + 1];
+            bgr[static_cast<size_t>(x) * 3u + 2] = src[x * 4];
+        }
+    });
 }
