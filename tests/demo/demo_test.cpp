@@ -4,10 +4,13 @@
 
 #include <magick/MagickCore.h>
 
+#include "file_checks.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -120,6 +123,8 @@ const PictureName kPictureNames[] = {
     {"part-arrow.png", kWidth, kHeight},      {"part-analysis.png", kWidth, kHeight},
     {"part-metal.png", kWidth, kHeight},
 };
+// The files the pictures write themselves: plots and the export.
+const char* const kPlotNames[] = {"part.eps", "part.tif", "part.pcl", "part-export.png"};
 
 TEST_F(Demo, WritesEveryPictureAndALineForEach)
 {
@@ -131,13 +136,16 @@ TEST_F(Demo, WritesEveryPictureAndALineForEach)
         EXPECT_EQ(p.width, name.width);
         EXPECT_EQ(p.height, name.height);
     }
-    // The plot's line gives its size in bytes.
-    const size_t plot = run_.output.find("part.eps ");
-    ASSERT_NE(plot, std::string::npos) << run_.output;
-    unsigned long long bytes = 0;
-    ASSERT_EQ(std::sscanf(run_.output.c_str() + plot, "part.eps %llu bytes", &bytes), 1) << run_.output;
-    EXPECT_EQ(bytes, fs::file_size("pictures/part.eps"));
-    const std::string total = "total: " + std::to_string(std::size(kPictureNames) + 1) + " pictures";
+    // A plot's line gives its size in bytes.
+    for (const char* plot : kPlotNames) {
+        SCOPED_TRACE(plot);
+        const size_t at = run_.output.find(std::string(plot) + " ");
+        ASSERT_NE(at, std::string::npos) << run_.output;
+        unsigned long long bytes = 0;
+        ASSERT_EQ(std::sscanf(run_.output.c_str() + at + std::strlen(plot), " %llu bytes", &bytes), 1) << run_.output;
+        EXPECT_EQ(bytes, fs::file_size(fs::path("pictures") / plot));
+    }
+    const std::string total = "total: " + std::to_string(std::size(kPictureNames) + std::size(kPlotNames)) + " pictures";
     EXPECT_NE(run_.output.find(total), std::string::npos) << run_.output;
 }
 
@@ -451,6 +459,82 @@ TEST_F(Demo, ThePostScriptPlotRendersThePartsEdgesWhereTheViewHadThem)
     };
     EXPECT_TRUE(darkNear(x, y)) << x << "," << y;
     EXPECT_FALSE(darkNear(x, kPageHeight - y)) << "mirrored";
+}
+
+// A4 at the raster plots' 100 dpi.
+constexpr int kPlotWidth = 827, kPlotHeight = 1169;
+
+TEST_F(Demo, TheTiffPlotShowsThePartOnTheA4Page)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const std::string info = morvel::test::runTool("tiffinfo pictures/part.tif");
+    EXPECT_NE(info.find("Image Width: 827 Image Length: 1169"), std::string::npos) << info;
+    EXPECT_EQ(info.find("rror"), std::string::npos) << info;
+    // The page's corner takes the view's background, its middle the part.
+    const Rgb background = picture("part-shaded.png").at(2, 2);
+    const auto pixel = [](int x, int y) {
+        Rgb c{-1, -1, -1};
+        const std::string v = morvel::test::runTool("gdallocationinfo -valonly pictures/part.tif " + std::to_string(x) +
+                                                    " " + std::to_string(y));
+        std::sscanf(v.c_str(), "%d %d %d", &c[0], &c[1], &c[2]);
+        return c;
+    };
+    EXPECT_EQ(pixel(10, 10), background);
+    EXPECT_EQ(pixel(kPlotWidth - 10, kPlotHeight - 10), background);
+    EXPECT_GT(distance(pixel(kPlotWidth / 2, kPlotHeight / 2), background), 24);
+}
+
+TEST_F(Demo, ThePclPlotHoldsEveryRowOfTheA4Page)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const std::vector<uint8_t> b = morvel::test::fileBytes("pictures/part.pcl");
+    const std::string s(b.begin(), b.end());
+    // Portrait, the page's orientation first.
+    ASSERT_EQ(s.compare(0, 5, "\x1b&l0O"), 0) << s.substr(0, 16);
+    EXPECT_NE(s.find("\x1b*t100R"), std::string::npos);
+    int width = 0, height = 0;
+    // The raster's size among the raster commands.
+    size_t start = s.find("\x1b*r");
+    while (start != std::string::npos && std::sscanf(s.c_str() + start, "\x1b*r%ds%dT", &width, &height) != 2)
+        start = s.find("\x1b*r", start + 1);
+    ASSERT_NE(start, std::string::npos);
+    EXPECT_EQ(width, kPlotWidth);
+    EXPECT_EQ(height, kPlotHeight);
+    // Each row one transfer of three bytes a pixel.
+    std::vector<std::string> rows;
+    for (size_t at = s.find("\x1b*b", start); at != std::string::npos; at = s.find("\x1b*b", at)) {
+        int n = 0;
+        char w = 0;
+        if (std::sscanf(s.c_str() + at, "\x1b*b%d%c", &n, &w) != 2 || w != 'W' || n < 0) {
+            ++at;  // another raster command (the compression mode)
+            continue;
+        }
+        const size_t data = s.find('W', at) + 1;
+        rows.push_back(s.substr(data, size_t(n)));
+        at = data + size_t(n);
+    }
+    ASSERT_EQ(rows.size(), size_t(kPlotHeight));
+    for (const std::string& row : rows)
+        ASSERT_EQ(row.size(), size_t(kPlotWidth) * 3);
+    EXPECT_NE(s.find("\x1b*rC"), std::string::npos);
+    // The part in the middle of the page differs from the background near
+    // its edge.
+    const std::string& middle = rows[kPlotHeight / 2];
+    EXPECT_NE(middle.substr(size_t(kPlotWidth / 2) * 3, 3), middle.substr(20 * 3, 3));
+}
+
+TEST_F(Demo, TheExportedPngIsTheMainView)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), exported = picture("part-export.png");
+    ASSERT_EQ(exported.width, kWidth);
+    ASSERT_EQ(exported.height, kHeight);
+    EXPECT_EQ(exported.at(2, 2), plain.at(2, 2));
+    EXPECT_LE(distance(exported.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2)), 30);
+    const Rgb background = plain.at(2, 2);
+    const int a = drawnIn(plain, background, 0, 0, kWidth, kHeight);
+    const int b = drawnIn(exported, background, 0, 0, kWidth, kHeight);
+    EXPECT_NEAR(b, a, a / 5);
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

@@ -16,6 +16,9 @@ const Picture kPictures[] = {
     {"part-analysis.png", analysisPicture},
     {"part-metal.png", metalPicture},
     {"part.eps", epsPlot, true},
+    {"part.tif", tiffPlot, true},
+    {"part.pcl", pclPlot, true},
+    {"part-export.png", pngExport, true},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

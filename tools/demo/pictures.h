@@ -44,6 +44,9 @@ int arrowPicture(PictureRun& run);
 int analysisPicture(PictureRun& run);
 int metalPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
+int tiffPlot(PictureRun& run);
+int pclPlot(PictureRun& run);
+int pngExport(PictureRun& run);
 
 extern const Picture kPictures[];
 extern const size_t kPictureCount;
