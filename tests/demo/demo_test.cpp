@@ -121,7 +121,8 @@ const PictureName kPictureNames[] = {
     {"part-background.png", kWidth, kHeight}, {"part-offscreen.png", kOffscreenSide, kOffscreenSide},
     {"part-sheet.png", kWidth, kHeight},      {"part-section.png", kWidth, kHeight},
     {"part-arrow.png", kWidth, kHeight},      {"part-analysis.png", kWidth, kHeight},
-    {"part-metal.png", kWidth, kHeight},
+    {"part-metal.png", kWidth, kHeight},      {"part-shadow.png", kWidth, kHeight},
+    {"part-layout.png", kWidth, kHeight},
 };
 // The files the pictures write themselves: plots and the export.
 const char* const kPlotNames[] = {"part.eps", "part.tif", "part.pcl", "part-export.png"};
@@ -535,6 +536,58 @@ TEST_F(Demo, TheExportedPngIsTheMainView)
     const int a = drawnIn(plain, background, 0, 0, kWidth, kHeight);
     const int b = drawnIn(exported, background, 0, 0, kWidth, kHeight);
     EXPECT_NEAR(b, a, a / 5);
+}
+
+TEST_F(Demo, TheDropShadowDarkensTheFloorBesideThePart)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), shadow = picture("part-shadow.png");
+    ASSERT_EQ(shadow.width, kWidth);
+    const Rgb background = plain.at(2, 2);
+    const auto sum = [](const Rgb& c) { return c[0] + c[1] + c[2]; };
+    // Around the part, where the plain picture shows the background, the
+    // shadow is darker; the corners stay as they were.
+    int darker = 0, lighter = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            if (plain.at(x, y) != background)
+                continue;
+            const int d = sum(shadow.at(x, y)) - sum(background);
+            darker += d < -20;
+            lighter += d > 20;
+        }
+    EXPECT_GT(darker, 300);
+    EXPECT_EQ(lighter, 0);
+    EXPECT_EQ(shadow.at(2, 2), background);
+    // The part itself is drawn as in the plain picture.
+    EXPECT_LE(distance(shadow.at(kWidth / 2, kHeight / 2), plain.at(kWidth / 2, kHeight / 2)), 6);
+}
+
+TEST_F(Demo, TheLayoutShowsFourStandardViewsWithTheirBorders)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const Picture plain = picture("part-shaded.png"), layout = picture("part-layout.png");
+    ASSERT_EQ(layout.width, kWidth);
+    const Rgb background = plain.at(2, 2);
+    const int w = kWidth / 2, h = kHeight / 2;
+    // Each quarter shows the part, fitted in it.
+    for (auto [x0, y0] : {std::pair{0, 0}, {w, 0}, {0, h}, {w, h}}) {
+        SCOPED_TRACE(std::to_string(x0) + "," + std::to_string(y0));
+        EXPECT_GT(drawnIn(layout, background, x0 + 3, y0 + 3, x0 + w - 3, y0 + h - 3), w * h / 6);
+    }
+    // Top left, the top view: the background through the bore at its
+    // middle, the top face around it.
+    EXPECT_LE(distance(layout.at(w / 2, h / 2), background), 24);
+    EXPECT_GT(distance(layout.at(w / 2 + w / 4, h / 2), background), 24);
+    // Bottom left, the active view, has the highlighted border.
+    const Rgb red{255, 0, 0};
+    int border = 0, elsewhere = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x)
+            if (distance(layout.at(x, y), red) < 60)
+                (x < w && y >= h ? border : elsewhere)++;
+    EXPECT_GT(border, w + h);
+    EXPECT_EQ(elsewhere, 0);
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

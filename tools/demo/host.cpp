@@ -305,37 +305,58 @@ void Host::drawEdges() const
     }
 }
 
+// The library hands the draw callback the active view alone; in a layout
+// of several views the host draws each visible one in its viewport, then
+// its border. Measuring devices get the one view they measure.
 int Host::drawCallback(int)
 {
     Host* h = gHost;
     if (!h)
         return 0;
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    const DspWin* win = pub.dspWin;
+    if (!win || win->visibleCount <= 1 || pub.curDevice != DISP_DEV_SCREEN) {
+        h->drawView();
+        return 0;
+    }
+    const int active = win->active;
+    const std::vector<int> views(win->visibleIds, win->visibleIds + std::min(win->visibleCount, 12));
+    for (int view : views) {
+        diSetVu(view);
+        h->drawView();
+        diDrawVuBorder(view, pub.drawMode);
+    }
+    diSetVu(active);
+    return 0;
+}
+
+void Host::drawView() const
+{
     diClearActVu();
-    if (h->model) {
-        h->model();
-    } else if (h->style_ == Style::Shaded) {
+    if (model) {
+        model();
+    } else if (style_ == Style::Shaded) {
         diDrawSetupFaceOpaque();
-        h->drawFaces();
+        drawFaces();
         diDrawSetupWire();
-        h->drawEdges();
+        drawEdges();
     } else {
         // Faces fill the depth buffer only; edges behind them are drawn in
         // the hidden-line style, then the visible ones over them.
         diDrawSetupHiddenSetup();
-        h->drawFaces(kPartId);
-        if (h->highlight_ >= 0)
-            h->drawFaces(kHiliteId);
+        drawFaces(kPartId);
+        if (highlight_ >= 0)
+            drawFaces(kHiliteId);
         diDrawSetupWireHidden();
-        h->drawEdges();
+        drawEdges();
         diDrawSetupWire();
-        h->drawEdges();
+        drawEdges();
     }
-    if (h->overlay) {
+    if (overlay) {
         diDrawSetupWire();
-        h->overlay();
+        overlay();
     }
     diShaderOff();
-    return 0;
 }
 
 // The pick pass: each face through the primitive table, which hands its

@@ -79,6 +79,7 @@ public:
 private:
     bool upload(std::string& error);
     static int drawCallback(int view);
+    void drawView() const;
     static int pickCallback(int view, int arg, void* data);
     static void modelBoxCallback(TsLim3* box);
     // Whether a vector plot device is drawing.

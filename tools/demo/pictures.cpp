@@ -15,6 +15,8 @@ const Picture kPictures[] = {
     {"part-arrow.png", arrowPicture},
     {"part-analysis.png", analysisPicture},
     {"part-metal.png", metalPicture},
+    {"part-shadow.png", shadowPicture},
+    {"part-layout.png", layoutPicture},
     {"part.eps", epsPlot, true},
     {"part.tif", tiffPlot, true},
     {"part.pcl", pclPlot, true},

@@ -43,6 +43,8 @@ int sectionPicture(PictureRun& run);
 int arrowPicture(PictureRun& run);
 int analysisPicture(PictureRun& run);
 int metalPicture(PictureRun& run);
+int shadowPicture(PictureRun& run);
+int layoutPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
 int tiffPlot(PictureRun& run);
 int pclPlot(PictureRun& run);
