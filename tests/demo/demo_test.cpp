@@ -122,7 +122,7 @@ const PictureName kPictureNames[] = {
     {"part-sheet.png", kWidth, kHeight},      {"part-section.png", kWidth, kHeight},
     {"part-arrow.png", kWidth, kHeight},      {"part-analysis.png", kWidth, kHeight},
     {"part-metal.png", kWidth, kHeight},      {"part-shadow.png", kWidth, kHeight},
-    {"part-layout.png", kWidth, kHeight},
+    {"part-layout.png", kWidth, kHeight},     {"part-labels.png", kWidth, kHeight},
 };
 // The files the pictures write themselves: plots and the export.
 const char* const kPlotNames[] = {"part.eps", "part.tif", "part.pcl", "part-export.png"};
@@ -588,6 +588,42 @@ TEST_F(Demo, TheLayoutShowsFourStandardViewsWithTheirBorders)
                 (x < w && y >= h ? border : elsewhere)++;
     EXPECT_GT(border, w + h);
     EXPECT_EQ(elsewhere, 0);
+}
+
+TEST_F(Demo, TheLabelsAndTheBalloonAreDrawnInTheirColours)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    int ax = -1, ay = -1;
+    ASSERT_TRUE(pixelAfter(run_.output, "a balloon on \"planar top\" at pixel ", ax, ay)) << run_.output;
+    const Picture plain = picture("part-shaded.png"), labels = picture("part-labels.png");
+    ASSERT_EQ(labels.width, kWidth);
+    const Rgb label{255, 255, 160}, box{250, 240, 200}, leader{255, 150, 0};
+    int labelPixels = 0, strayLabel = 0, boxPixels = 0, leaderPixels = 0, plainHits = 0;
+    double boxX = 0, boxY = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const Rgb c = labels.at(x, y);
+            if (distance(c, label) < 40)
+                (x < kWidth / 3 && y < kHeight / 4 ? labelPixels : strayLabel)++;
+            if (distance(c, box) < 20) {
+                ++boxPixels;
+                boxX += x;
+                boxY += y;
+            }
+            leaderPixels += distance(c, leader) < 60;
+            const Rgb p = plain.at(x, y);
+            plainHits += distance(p, label) < 40 || distance(p, box) < 20 || distance(p, leader) < 60;
+        }
+    EXPECT_EQ(plainHits, 0);
+    // Two words of GL text in the top left corner, and nowhere else.
+    EXPECT_GT(labelPixels, 60);
+    EXPECT_EQ(strayLabel, 0);
+    // The balloon's box beside the face's point, up and to the right, with
+    // the leader back to it.
+    ASSERT_GT(boxPixels, 500);
+    EXPECT_GT(boxX / boxPixels, ax);
+    EXPECT_LT(boxY / boxPixels, ay);
+    EXPECT_GT(leaderPixels, 10);
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

@@ -17,6 +17,7 @@ const Picture kPictures[] = {
     {"part-metal.png", metalPicture},
     {"part-shadow.png", shadowPicture},
     {"part-layout.png", layoutPicture},
+    {"part-labels.png", labelsPicture},
     {"part.eps", epsPlot, true},
     {"part.tif", tiffPlot, true},
     {"part.pcl", pclPlot, true},

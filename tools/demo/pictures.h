@@ -45,6 +45,7 @@ int analysisPicture(PictureRun& run);
 int metalPicture(PictureRun& run);
 int shadowPicture(PictureRun& run);
 int layoutPicture(PictureRun& run);
+int labelsPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
 int tiffPlot(PictureRun& run);
 int pclPlot(PictureRun& run);
