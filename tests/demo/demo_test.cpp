@@ -122,7 +122,7 @@ const PictureName kPictureNames[] = {
     {"part-sheet.png", kWidth, kHeight},      {"part-section.png", kWidth, kHeight},
     {"part-arrow.png", kWidth, kHeight},      {"part-analysis.png", kWidth, kHeight},
     {"part-metal.png", kWidth, kHeight},      {"part-shadow.png", kWidth, kHeight},
-    {"part-layout.png", kWidth, kHeight},     {"part-labels.png", kWidth, kHeight},
+    {"part-layout.png", kWidth, kHeight},     {"part-labels.png", kWidth, kHeight},     {"part-buffers.png", kWidth, kHeight},
 };
 // The files the pictures write themselves: plots and the export.
 const char* const kPlotNames[] = {"part.eps", "part.tif", "part.pcl", "part-export.png"};
@@ -624,6 +624,38 @@ TEST_F(Demo, TheLabelsAndTheBalloonAreDrawnInTheirColours)
     EXPECT_GT(boxX / boxPixels, ax);
     EXPECT_LT(boxY / boxPixels, ay);
     EXPECT_GT(leaderPixels, 10);
+}
+
+TEST_F(Demo, CirclesArcsAndPinsAreDrawnFromTheirBuffers)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    int p0x = -1, p0y = -1, p1x = -1, p1y = -1;
+    const size_t at = run_.output.find("pins at pixel ");
+    ASSERT_NE(at, std::string::npos) << run_.output;
+    ASSERT_EQ(std::sscanf(run_.output.c_str() + at, "pins at pixel (%d, %d) and (%d, %d)", &p0x, &p0y, &p1x, &p1y), 4);
+    const Picture plain = picture("part-shaded.png"), buffers = picture("part-buffers.png");
+    ASSERT_EQ(buffers.width, kWidth);
+    const Rgb circle{80, 255, 120}, arc{255, 80, 200};
+    const auto pinColoured = [](const Rgb& c) { return c[0] > 120 && c[1] > 90 && c[2] < c[1] / 2; };
+    int circles = 0, arcs = 0, plainHits = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            circles += distance(buffers.at(x, y), circle) < 60;
+            arcs += distance(buffers.at(x, y), arc) < 60;
+            const Rgb p = plain.at(x, y);
+            plainHits += distance(p, circle) < 60 || distance(p, arc) < 60 || pinColoured(p);
+        }
+    EXPECT_EQ(plainHits, 0);
+    EXPECT_GT(circles, 300);  // two rings about the bore
+    EXPECT_GT(arcs, 40);      // two quarter rounds
+    // Each pin's shaded cone at its place.
+    for (auto [x, y] : {std::pair{p0x, p0y}, {p1x, p1y}}) {
+        int pin = 0;
+        for (int dy = -4; dy <= 4; ++dy)
+            for (int dx = -4; dx <= 4; ++dx)
+                pin += pinColoured(buffers.at(std::clamp(x + dx, 0, kWidth - 1), std::clamp(y + dy, 0, kHeight - 1)));
+        EXPECT_GT(pin, 10) << x << "," << y;
+    }
 }
 
 TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)

@@ -18,6 +18,7 @@ const Picture kPictures[] = {
     {"part-shadow.png", shadowPicture},
     {"part-layout.png", layoutPicture},
     {"part-labels.png", labelsPicture},
+    {"part-buffers.png", buffersPicture},
     {"part.eps", epsPlot, true},
     {"part.tif", tiffPlot, true},
     {"part.pcl", pclPlot, true},

@@ -46,6 +46,7 @@ int metalPicture(PictureRun& run);
 int shadowPicture(PictureRun& run);
 int layoutPicture(PictureRun& run);
 int labelsPicture(PictureRun& run);
+int buffersPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
 int tiffPlot(PictureRun& run);
 int pclPlot(PictureRun& run);
