@@ -1,5 +1,6 @@
-// The example host run as a user runs it: its exit code, its lines, and a
-// few pixels of each picture read back from the PNG files it wrote.
+// The example host run as a user runs it: its exit code, its lines, a few
+// pixels of each picture read back from the PNG files it wrote, and its
+// plot files as Ghostscript, tiffinfo and gdal read them.
 #include <gtest/gtest.h>
 
 #include <magick/MagickCore.h>
@@ -235,8 +236,6 @@ TEST(DemoFailures, AMissingDataFolderOrABadSizeStopsWithAReason)
     EXPECT_EQ(badSize.status, 1);
     EXPECT_NE(badSize.output.find("--size wants WxH"), std::string::npos) << badSize.output;
 }
-
-}  // namespace
 
 TEST_F(Demo, TheBackgroundImageFillsTheViewBehindThePart)
 {
@@ -678,3 +677,5 @@ TEST_F(Demo, TheSheetOutlineAndTheCornerMarkersAreDrawnInTheirColours)
     // Eight markers, each a small ring of some pixels.
     EXPECT_GT(count(sheet, marker), 8 * 8);
 }
+
+}  // namespace
