@@ -555,7 +555,7 @@ TEST_F(Demo, TheDropShadowDarkensTheFloorBesideThePart)
             darker += d < -20;
             lighter += d > 20;
         }
-    EXPECT_GT(darker, 300);
+    EXPECT_GT(darker, kWidth * kHeight / 40);
     EXPECT_EQ(lighter, 0);
     EXPECT_EQ(shadow.at(2, 2), background);
     // The part itself is drawn as in the plain picture.
