@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "bench_display.h"
 #include "bench_support.h"
 
 namespace {
@@ -165,12 +166,7 @@ int main(int argc, char** argv)
 {
     kPolylines = int(bench::option(argc, argv, "polylines", kPolylines));
     const int rounds = int(bench::option(argc, argv, "rounds", 5));
-    HDC dc = PlDcCreatePbuffer(595, 842);
-    HGLRC rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-    if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-        std::fprintf(stderr, "eps_plot_bench: no GL context or start-up failed: %s\n", PlLastError());
-        return 1;
-    }
+    const bench::Headless headless = bench::startHeadless("eps_plot_bench", 595, 842);
     const Drawing d = makeDrawing();
     setUpPlot();
     const std::vector<double> t =
@@ -183,9 +179,6 @@ int main(int argc, char** argv)
     std::printf("  device / gl2ps: time %.2f, size %.2f\n", bench::ratio(t[0], t[1]),
                 bench::ratio(double(fileSize("library.eps")), double(fileSize("gl2ps.eps"))));
     std::printf("Peak resident memory of the run: %.1f MB\n", bench::peakMb());
-    TqDispExit();
-    PlGlMakeCurrent(nullptr, nullptr);
-    PlGlDeleteContext(rc);
-    PlDcDelete(dc);
+    bench::stopHeadless(headless);
     return 0;
 }

@@ -20,6 +20,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench_display.h"
 #include "bench_support.h"
 
 namespace {
@@ -81,48 +82,25 @@ int captureStrips(const char*, int, void* record)
 
 GLuint plainProgram()
 {
-    auto stage = [](GLenum type, const char* text) {
-        const GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &text, nullptr);
-        glCompileShader(s);
-        return s;
-    };
-    const GLuint prog = glCreateProgram();
-    glAttachShader(prog, stage(GL_VERTEX_SHADER, "#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
-                                                 "uniform mat4 mv;\n"
-                                                 "void main(){ d = max(normalize(mat3(mv)*n).z, 0.0);"
-                                                 " gl_Position = gl_ProjectionMatrix*mv*vec4(p,1); }\n"));
-    glAttachShader(prog, stage(GL_FRAGMENT_SHADER, "#version 150 compatibility\nin float d; out vec4 c;\n"
-                                                   "void main(){ c = vec4(vec3(0.8,0.5,0.15)*(0.2+0.8*d),1); }\n"));
-    glBindAttribLocation(prog, 0, "p");
-    glBindAttribLocation(prog, 1, "n");
-    glLinkProgram(prog);
-    return prog;
+    return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
+                               "uniform mat4 mv;\n"
+                               "void main(){ d = max(normalize(mat3(mv)*n).z, 0.0);"
+                               " gl_Position = gl_ProjectionMatrix*mv*vec4(p,1); }\n",
+                               "#version 150 compatibility\nin float d; out vec4 c;\n"
+                               "void main(){ c = vec4(vec3(0.8,0.5,0.15)*(0.2+0.8*d),1); }\n");
 }
 
 struct Display {
-    HDC dc = nullptr;
-    HGLRC rc = nullptr;
+    bench::Headless headless = bench::startHeadless("glyph_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
     GLuint program = 0, vbo = 0, ibo = 0;
 
     Display()
     {
-        dc = PlDcCreatePbuffer(gOpt.width, gOpt.height);
-        rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-        if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-            std::fprintf(stderr, "glyph_bench: no display\n");
-            std::exit(1);
-        }
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
+        bench::oneView(gOpt.width, gOpt.height);
         YkDispPubVars& v = pub();
-        v.dspWin->width = gOpt.width;
-        v.dspWin->height = gOpt.height;
-        diInitVu(0, 220.0);
-        v.dspWin->views[0].visible = 1;
-        diSetVu(0);
-        DspSetVu();
         glViewport(0, 0, gOpt.width, gOpt.height);
         v.displayMode = 1;
 

@@ -18,6 +18,8 @@
 
 #include "output/osr_internal.h"
 
+#include "bench_display.h"
+
 #include <epoxy/gl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -127,31 +129,19 @@ int drawPart(int)
 }
 
 struct Display {
-    HDC dc = nullptr;
-    HGLRC rc = nullptr;
+    bench::Headless headless = bench::startHeadless("osr_bench", kWindow, kWindow);
     std::unique_ptr<HbDi::Context> context;
     std::unique_ptr<Part> part;
     double onScreenMs = 0;
 
     Display()
     {
-        dc = PlDcCreatePbuffer(kWindow, kWindow);
-        rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-        if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-            std::fprintf(stderr, "osr_bench: no display\n");
-            std::exit(1);
-        }
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
+        bench::oneView(kWindow, kWindow);
         YkDispPubVars& v = YkDispPubVars::get(nullptr);
-        v.dspWin->width = kWindow;
-        v.dspWin->height = kWindow;
-        diInitVu(0, 220.0);
-        v.dspWin->views[0].visible = 1;
         v.dspWin->visibleCount = 1;
         v.dspWin->visibleIds[0] = 0;
-        diSetVu(0);
-        DspSetVu();
         v.eventTable.draw = drawPart;
         part = makePart();
         for (_DfaceMesh& f : part->faces)

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench_display.h"
 #include "bench_support.h"
 
 namespace {
@@ -125,34 +126,10 @@ std::unique_ptr<Mesh> makeMesh(long triangles, int faceTriangles, float half = 1
 
 // ---- The display --------------------------------------------------------------
 
-GLuint compile(const std::string& vs, const std::string& fs)
-{
-    GLuint prog = glCreateProgram();
-    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs.c_str()}, std::pair{GL_FRAGMENT_SHADER, fs.c_str()}}) {
-        GLuint s = glCreateShader(type);
-        glShaderSource(s, 1, &src, nullptr);
-        glCompileShader(s);
-        GLint ok = 0;
-        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            char log[2048];
-            glGetShaderInfoLog(s, sizeof log, nullptr, log);
-            std::fprintf(stderr, "plain shader: %s\n", log);
-            std::exit(1);
-        }
-        glAttachShader(prog, s);
-        glDeleteShader(s);
-    }
-    glBindAttribLocation(prog, 0, "p");
-    glBindAttribLocation(prog, 1, "n");
-    glLinkProgram(prog);
-    return prog;
-}
-
 // The minimal plain program: one fixed light, diffuse only, one side.
 GLuint minimalProgram()
 {
-    return compile("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
+    return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
                    "void main(){ d = max(dot(normalize(gl_NormalMatrix*n), vec3(0,0,1)), 0.0);"
                    " gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
                    "#version 150 compatibility\nin float d; out vec4 c;\n"
@@ -194,7 +171,7 @@ GLuint litProgram(bool perPixel)
     const std::string head = "#version 150 compatibility\n";
     const std::string material = "uniform vec3 color, backColor, specularColor;\n";
     if (perPixel)
-        return compile(head + "in vec3 p; in vec3 n; out vec3 en;\n"
+        return bench::plainProgram(head + "in vec3 p; in vec3 n; out vec3 en;\n"
                               "void main(){ en = gl_NormalMatrix*n; gl_Position = gl_ModelViewProjectionMatrix*vec4(p,1); }\n",
                        head + material + model +
                            "in vec3 en; out vec4 c;\n"
@@ -202,7 +179,7 @@ GLuint litProgram(bool perPixel)
                            " if (!gl_FrontFacing) nn = -nn; addLights(nn, d, s);"
                            " vec3 base = gl_FrontFacing ? color : backColor;"
                            " c = vec4(clamp(base*d + specularColor*s, 0.0, 1.0), 1.0); }\n");
-    return compile(head + model +
+    return bench::plainProgram(head + model +
                        "in vec3 p; in vec3 n; out vec3 fd, fs, bd, bs;\n"
                        "void main(){ vec3 nn = normalize(gl_NormalMatrix*n); fd = fs = bd = bs = vec3(0);"
                        " addLights(nn, fd, fs); addLights(-nn, bd, bs);"
@@ -214,28 +191,16 @@ GLuint litProgram(bool perPixel)
 }
 
 struct Display {
-    HDC dc = nullptr;
-    HGLRC rc = nullptr;
+    bench::Headless headless = bench::startHeadless("part_draw_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
     GLuint minimal = 0, lit = 0;
 
     Display()
     {
-        dc = PlDcCreatePbuffer(gOpt.width, gOpt.height);
-        rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-        if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-            std::fprintf(stderr, "part_draw_bench: no display\n");
-            std::exit(1);
-        }
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
+        bench::oneView(gOpt.width, gOpt.height);
         YkDispPubVars& v = YkDispPubVars::get(nullptr);
-        v.dspWin->width = gOpt.width;
-        v.dspWin->height = gOpt.height;
-        diInitVu(0, 220.0);
-        v.dspWin->views[0].visible = 1;
-        diSetVu(0);
-        DspSetVu();
         glViewport(0, 0, gOpt.width, gOpt.height);
         minimal = minimalProgram();
         lit = litProgram(TgVisualEnv[2] != 0);

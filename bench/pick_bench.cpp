@@ -22,6 +22,7 @@
 #include <morvel/disp/zoom.h>
 #include <morvel/platform.h>
 
+#include "bench_display.h"
 #include "bench_support.h"
 
 namespace {
@@ -278,16 +279,8 @@ void run(int rounds) {
 int main(int argc, char** argv) {
     kSegments = int(bench::option(argc, argv, "segments", kSegments));
     const int rounds = int(bench::option(argc, argv, "rounds", 9));
-    HDC dc = PlDcCreatePbuffer(64, 64);
-    HGLRC rc = dc ? PlGlCreateContext(dc, nullptr) : nullptr;
-    if (!rc || PlGlMakeCurrent(dc, rc) != 0 || TqDispInit(0, &dc) != 0) {
-        std::fprintf(stderr, "pick_bench: no GL context or start-up failed: %s\n", PlLastError());
-        return 1;
-    }
+    const bench::Headless headless = bench::startHeadless("pick_bench", 64, 64);
     run(rounds);
-    TqDispExit();
-    PlGlMakeCurrent(nullptr, nullptr);
-    PlGlDeleteContext(rc);
-    PlDcDelete(dc);
+    bench::stopHeadless(headless);
     return 0;
 }

@@ -384,7 +384,7 @@ MORVEL_PLATFORM_API int PlDcGetMapping(HDC dc, PlDcMapping* out);
 // Text on a printer or metafile context: each call is kept as a record, in
 // order, for whoever writes the context's output (a metafile's recorder).
 // escapement: tenths of a degree counter-clockwise; align: PL_TA_* bits.
-enum PlTextAlign { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_CENTER = 6 };
+enum PlTextAlign { PL_TA_LEFT = 0, PL_TA_TOP = 0, PL_TA_RIGHT = 2, PL_TA_CENTER = 6, PL_TA_BOTTOM = 8 };
 struct PlDcText {
     int x, y;
     int escapement;
@@ -426,3 +426,108 @@ MORVEL_PLATFORM_API int PlPaletteDelete(HPALETTE palette);
 // The user locale's measurement (LC_ALL, LC_MEASUREMENT, LANG): 1 inches,
 // 0 millimetres.
 MORVEL_PLATFORM_API int PlLocaleMeasuresInches();
+
+// --- Enhanced metafiles ----------------------------------------------------------
+// A metafile context records standard EMF records (little-endian) into its
+// file as the calls arrive: pens, brushes, palettes, object selection and
+// deletion, background mode and colour, paths, text and stretched bitmaps.
+// Coordinates are the reference device's pixels. The header, written again
+// at the close, carries the frame in hundredths of a millimetre, the bounds
+// of what was drawn and the reference device's size. A write that fails
+// makes every later call of the context fail; the close still ends the file
+// as far as it can.
+
+// A colour as the records hold it: 0x00bbggrr.
+typedef uint32_t PlColorRef;
+constexpr PlColorRef PlRgb(uint8_t r, uint8_t g, uint8_t b)
+{
+    return PlColorRef(r) | PlColorRef(g) << 8 | PlColorRef(b) << 16;
+}
+
+// An object of a metafile: an index of its object table (from 1), or a
+// stock object. 0 is no object (a failure).
+typedef uint32_t PlGdiObject;
+enum PlStockObject : uint32_t {
+    PL_WHITE_BRUSH = 0x80000000,
+    PL_BLACK_PEN = 0x80000007,
+    PL_DEFAULT_PALETTE = 0x8000000F,
+};
+
+enum PlPenStyle : uint32_t {
+    PL_PS_SOLID = 0,
+    PL_PS_USERSTYLE = 7,
+    PL_PS_GEOMETRIC = 0x10000,
+};
+enum PlBkMode { PL_TRANSPARENT = 1, PL_OPAQUE = 2 };
+constexpr uint32_t PL_SRCCOPY = 0x00CC0020;
+// Entries of a user pen style.
+constexpr int kPlMaxDashes = 255;
+
+
+// A metafile context on `path` recorded for the reference context's device
+// (a printer or display context); frame: left, top, right, bottom in
+// hundredths of a millimetre. Null when the file cannot be made.
+MORVEL_PLATFORM_API HDC PlEmfCreate(HDC reference, const char* path, const int frame[4]);
+// Ends the file (the end record and the final header) and deletes the
+// context. Non-zero when any write of the recording failed.
+MORVEL_PLATFORM_API int PlEmfClose(HDC dc);
+
+// Object records. Pens: a cosmetic pen of style and width, or an extended
+// pen (style with PL_PS_GEOMETRIC, and with PL_PS_USERSTYLE its dash
+// lengths, at most kPlMaxDashes). 0 on failure.
+MORVEL_PLATFORM_API PlGdiObject PlEmfCreatePen(HDC dc, uint32_t style, int width, PlColorRef color);
+MORVEL_PLATFORM_API PlGdiObject PlEmfExtCreatePen(HDC dc, uint32_t style, int width, PlColorRef color,
+                                                  int dashCount, const uint32_t* dashes);
+MORVEL_PLATFORM_API PlGdiObject PlEmfCreateSolidBrush(HDC dc, PlColorRef color);
+// A logical palette of count entries (at most 256) of red, green, blue.
+MORVEL_PLATFORM_API PlGdiObject PlEmfCreatePalette(HDC dc, int count, const uint8_t* rgb);
+// Selects a pen, brush or palette; answers the one of its kind it replaces
+// (a stock object at first), 0 on failure.
+MORVEL_PLATFORM_API PlGdiObject PlEmfSelectObject(HDC dc, PlGdiObject object);
+// Deletes an object that is not selected; stock objects are kept.
+MORVEL_PLATFORM_API int PlEmfDeleteObject(HDC dc, PlGdiObject object);
+MORVEL_PLATFORM_API int PlEmfRealizePalette(HDC dc);
+
+MORVEL_PLATFORM_API int PlEmfSetBkMode(HDC dc, int mode);
+MORVEL_PLATFORM_API int PlEmfSetBkColor(HDC dc, PlColorRef color);
+MORVEL_PLATFORM_API int PlEmfSetTextAlign(HDC dc, uint32_t align);
+
+// Paths: moves and lines between a begin and an end, then stroked with the
+// pen, filled with the brush (alternate filling), or both.
+MORVEL_PLATFORM_API int PlEmfBeginPath(HDC dc);
+MORVEL_PLATFORM_API int PlEmfEndPath(HDC dc);
+MORVEL_PLATFORM_API int PlEmfMoveTo(HDC dc, int x, int y);
+MORVEL_PLATFORM_API int PlEmfLineTo(HDC dc, int x, int y);
+MORVEL_PLATFORM_API int PlEmfCloseFigure(HDC dc);
+MORVEL_PLATFORM_API int PlEmfStrokePath(HDC dc);
+MORVEL_PLATFORM_API int PlEmfFillPath(HDC dc);
+MORVEL_PLATFORM_API int PlEmfStrokeAndFillPath(HDC dc);
+
+// Text of single-byte characters at a point, by the text alignment.
+MORVEL_PLATFORM_API int PlEmfTextOut(HDC dc, int x, int y, const char* text);
+// The source rectangle of a bitmap stretched onto the destination
+// rectangle (copied); the record carries the bitmap in 24 bits. Bitmaps of
+// more than 256 megabytes are refused.
+MORVEL_PLATFORM_API int PlEmfStretchBlt(HDC dc, int x, int y, int width, int height, HBITMAP source, int sx,
+                                        int sy, int sw, int sh);
+
+// What the header of a metafile file says.
+struct PlEmfHeader {
+    int bounds[4];      // left, top, right, bottom in device pixels, inclusive
+    int frame[4];       // hundredths of a millimetre
+    int deviceSize[2];  // reference device in pixels
+    int deviceMm[2];    // and in millimetres
+    uint32_t bytes, records;
+    uint16_t handles;
+};
+// 0 when the file is a metafile whose header and record sizes hold
+// together (each record inside the file, the last the end record).
+MORVEL_PLATFORM_API int PlEmfReadHeader(const char* path, PlEmfHeader* header);
+// Plays a metafile of this layer's records into an image of width x height
+// pixels (rows top-down, red, green, blue each), its frame fitted to the
+// whole image, over what the image holds. Paths are filled and stroked
+// with their pens' widths and dashes, bitmaps stretched, and text drawn in
+// black in the desktop's message face at 10 points of the reference device
+// (its default font). Non-zero for a file that is no such metafile or a
+// record that does not hold together.
+MORVEL_PLATFORM_API int PlEmfPlay(const char* path, int width, int height, uint8_t* rgb);

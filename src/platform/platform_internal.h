@@ -4,6 +4,7 @@
 #include <morvel/platform.h>
 
 #include <epoxy/egl.h>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,8 @@ struct PlDc {
     PlDcMapping mapping;
     std::vector<PlDcMapping> savedMappings;
     std::vector<PlDcText> texts;
+    // Metafile contexts: the recording.
+    std::shared_ptr<struct EmfRecording> emf;
 };
 
 struct PlGlContext {

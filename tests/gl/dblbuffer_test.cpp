@@ -151,6 +151,7 @@ protected:
         x_ = xlib_.openDisplay(name);
         ASSERT_NE(x_, nullptr);
         window_ = xlib_.createWindow(x_, xlib_.rootWindow(x_), 0, 0, 64, 64, 0, 0, 0);
+        ASSERT_TRUE(morvel::test::redirectWindow(x_, window_)) << "no Composite extension on " << name;
         xlib_.mapWindow(x_, window_);
         xlib_.sync(x_, False);
         windowDc_ = PlDcCreateWindow(x_, window_);

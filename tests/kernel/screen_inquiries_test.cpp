@@ -13,7 +13,7 @@
 #include <morvel/disp/startup.h>
 #include <morvel/disp/views.h>
 
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 
 namespace {
 
@@ -35,19 +35,19 @@ int recordPolyline(int count, const float* xy)
     return 0;
 }
 
-class Inquiries : public morvel::test::GlTest {
+class Inquiries : public morvel::test::LibraryTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
+        LibraryTest::SetUp();
+        if (HasFatalFailure())
+            return;
         ASSERT_EQ(pub().curView->xScale, 2.0f);
         ASSERT_EQ(diSetVuMat(&TgIdentMat), 0);  // the pipeline follows the view
     }
     void TearDown() override
     {
-        TqDispExit();
-        GlTest::TearDown();
+        LibraryTest::TearDown();
     }
 };
 

@@ -17,7 +17,7 @@
 #include <morvel/disp/views.h>
 
 #include "errlog.h"
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 
 namespace {
 
@@ -64,12 +64,13 @@ int onDraw(int)
 double gSeconds = 1000.0;
 double steadyClock() { return gSeconds += 0.0333; }
 
-class StandardViews : public morvel::test::GlTest {
+class StandardViews : public morvel::test::LibraryTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
+        LibraryTest::SetUp();
+        if (HasFatalFailure())
+            return;
         gRedraws.clear();
         gDraws = 0;
         diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onDraw)), 0, nullptr);
@@ -79,8 +80,7 @@ protected:
     {
         TqTimeSetClock(nullptr);
         TgDspAnimateView = 0;
-        TqDispExit();
-        GlTest::TearDown();
+        LibraryTest::TearDown();
     }
 
     static void expectMatrix(const _Dmatrix3& a, const _Dmatrix3& b, double tol = 1e-9)

@@ -10,7 +10,7 @@
 #include <morvel/disp/startup.h>
 #include <morvel/disp/views.h>
 
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 
 namespace {
 
@@ -32,19 +32,19 @@ int onDraw(int)
     return 0;
 }
 
-class Layouts : public morvel::test::GlTest {
+class Layouts : public morvel::test::LibraryTest {
 protected:
     void SetUp() override
     {
-        GlTest::SetUp();
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
+        LibraryTest::SetUp();
+        if (HasFatalFailure())
+            return;
         gDraws = 0;
         diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onDraw)), 0, nullptr);
     }
     void TearDown() override
     {
-        TqDispExit();
-        GlTest::TearDown();
+        LibraryTest::TearDown();
     }
 
     static std::vector<int> listed()

@@ -16,7 +16,7 @@
 #include <morvel/disp/zoom.h>
 
 #include "errlog.h"
-#include "gl/gl_test.h"
+#include "gl/library_test.h"
 
 namespace {
 
@@ -38,11 +38,12 @@ int onHostRedraw() {
     return 0;
 }
 
-class Zoom : public morvel::test::GlTest {
+class Zoom : public morvel::test::LibraryTest {
 protected:
     void SetUp() override {
-        GlTest::SetUp();
-        ASSERT_EQ(TqDispInit(0, &dc_), 0);
+        LibraryTest::SetUp();
+        if (HasFatalFailure())
+            return;
         gDraw = nullptr;
         gDraws = gHostRedraws = 0;
         gDeviceDuringDraw = -1;
@@ -53,8 +54,7 @@ protected:
         ASSERT_EQ(view().devHeight, 400.0f);
     }
     void TearDown() override {
-        TqDispExit();
-        GlTest::TearDown();
+        LibraryTest::TearDown();
     }
     static YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
     static DspView& view() { return *pub().curView; }

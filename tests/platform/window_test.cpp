@@ -26,6 +26,7 @@ protected:
         x_ = XOpenDisplay(name);
         ASSERT_NE(x_, nullptr) << "cannot open " << name;
         window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 64, 48, 0, 0, 0);
+        ASSERT_TRUE(morvel::test::redirectWindow(x_, window_)) << "no Composite extension on " << name;
         XMapWindow(x_, window_);
         XSync(x_, False);
     }

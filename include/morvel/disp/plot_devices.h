@@ -46,3 +46,32 @@ MORVEL_DISP_API int d_eps_open(const char* path, const TsPlotParam* settings);
 // Trailer and end string; the file is closed and printArcStep back either
 // way. 1 when a write failed, or when no plot was open.
 MORVEL_DISP_API int d_eps_close();
+
+// HP-GL (device 2): settings has the layout of TgPlotParam. Output kind 1
+// writes HP-GL, 2 HP-GL/2; any other kind keeps the dialect of the last
+// open. 0 open, 1 failure (printArcStep is back, a file made keeps what was
+// written).
+MORVEL_DISP_API int d_hpgl_open(const char* path, const TsPlotParam* settings);
+// "PUSP0;" and the end string; the file is closed and printArcStep back
+// either way. 1 when a write failed, or when no plot was open.
+MORVEL_DISP_API int d_hpgl_close();
+// The three bytes of palette entry index of TgColorEnv (black beyond the
+// palette's 32 entries). 0.
+MORVEL_DISP_API int paletteColor(int index, uint8_t* r, uint8_t* g, uint8_t* b);
+
+// Enhanced metafile (device 9): settings has the layout of TgPlotParam. The
+// reference printer is the settings' metafile printer (before its first
+// ';' unless the printer-name mode is 1; "DEFAULT" without one); the
+// metafile's units are its pixels. With the background-picture switch the
+// BMP file path + ".bmp" is placed under the drawing and then deleted (as
+// it is on every failure). 0 recording, 1 failure.
+MORVEL_DISP_API int d_emf_open(const char* path, const TsPlotParam* settings);
+// Ends the metafile and puts printArcStep back. 0; 1 when no metafile was
+// being recorded or its writing failed.
+MORVEL_DISP_API int d_emf_close();
+// Plays a metafile into a white bitmap of width x height and writes it as a
+// 24-bit BMP. 0 written, 1 failure.
+MORVEL_DISP_API int d_emf_to_bmp(const char* emfPath, const char* bmpPath, int width, int height);
+// rgb := palette entry index of TgColorEnv for index 1 to the palette
+// count, else black. 0.
+MORVEL_DISP_API int get_emf_rgb_color(int index, uint8_t rgb[3]);

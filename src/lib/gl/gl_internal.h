@@ -41,6 +41,10 @@ private:
     unsigned long group_;
 };
 
+// True for either of the names that stand for the system font rather than
+// a face of that name.
+bool systemFontToken(const char* name);
+
 // Deletes the environment's image buffer (when it has one) and empties its
 // fields.
 void imageBufferRelease(YkDispPubVars& pub);

@@ -6,6 +6,8 @@
 #include <morvel/gl.h>
 #include <morvel/platform.h>
 
+#include "gl/gl_internal.h"
+
 #include <FTGL/ftgl.h>
 #include <epoxy/gl.h>
 
@@ -197,11 +199,6 @@ private:
     GLint program_ = 0;
 };
 
-bool isSystemToken(const char* name)
-{
-    return TqStrSame(name, TQ_SYSTEM_FONT) || TqStrSame(name, TQ_SYSTEM_PIX_FONT);
-}
-
 }  // namespace
 
 void drFreeUTF16Lines(int count, char16_t** lines)
@@ -229,7 +226,7 @@ void glFontRenderLines(const char* font, int size, int count, char16_t** lines, 
         const int depthWrites = YkGLDepthMask(0);
         glRasterPos3f(0, 0, -1e-6f);
         char defaultFace[kFaceNameBytes];
-        TqStrCpy(defaultFace, isSystemToken(font) ? defaultFontName() : font, sizeof defaultFace);
+        TqStrCpy(defaultFace, gldev::systemFontToken(font) ? defaultFontName() : font, sizeof defaultFace);
         for (int i = 0; i < count; ++i) {
             glBitmap(0, 0, 0, 0, x, y, nullptr);
             renderLine(ft, defaultFace, size, lines ? lines[i] : nullptr);

@@ -46,7 +46,7 @@ int altClipPlaneSet[kAltClipPlaneCount] = {};
 // -1 until decided; the vendor does not change within a process.
 int fboEchoAnswer = -1;
 
-void logAlert(int number) { TqErrLogNum(TqDispErrID(), number, "", 0); }
+using kernel::logAlert;
 
 using kernel::pub;
 YkDispPriVars& pri() { return YkDispPriVars::get(nullptr); }

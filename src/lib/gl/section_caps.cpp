@@ -30,7 +30,7 @@ constexpr int kFreePlaneMode = 4;
 constexpr int kOverlapMode = 5;
 constexpr int kDecalEnvironment = 2;
 constexpr float kTexturedOpacityCap = 0.999f;
-constexpr double kPi = 3.14159265358979323846;
+using kernel::kPi;
 constexpr int kPathCapacity = 4096;
 
 // Found once for the process.

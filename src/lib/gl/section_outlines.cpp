@@ -83,9 +83,15 @@ bool underCursor(const _Dmatrix3& m, const float rect[4], int x, int y)
     return cls != DI_PT_OUTSIDE;
 }
 
+// (p - origin) . z of the plane's matrix.
+double planeDistance(const _Dmatrix3& m, double x, double y, double z)
+{
+    return (x - m.m[0][3]) * m.m[0][2] + (y - m.m[1][3]) * m.m[1][2] + (z - m.m[2][3]) * m.m[2][2];
+}
+
 double squaredDistance(const _Dmatrix3& m, const float p[3])
 {
-    const double d = (p[0] - m.m[0][3]) * m.m[0][2] + (p[1] - m.m[1][3]) * m.m[1][2] + (p[2] - m.m[2][3]) * m.m[2][2];
+    const double d = planeDistance(m, p[0], p[1], p[2]);
     return d * d;
 }
 
@@ -96,7 +102,7 @@ double signedDistance(const _Dmatrix3& world, const _Dmatrix3& plane, const _Dpt
     diMultMat(&world, &plane, &m);
     if (m.flag)
         m = TgIdentMat;
-    return (p.x - m.m[0][3]) * m.m[0][2] + (p.y - m.m[1][3]) * m.m[1][2] + (p.z - m.m[2][3]) * m.m[2][2];
+    return planeDistance(m, p.x, p.y, p.z);
 }
 
 // diSectMatIsFrwd for this section's plane.

@@ -4,6 +4,8 @@
 #include <morvel/disp/text.h>
 #include <morvel/platform.h>
 
+#include "gl/gl_internal.h"
+
 #include <cstring>
 #include <deque>
 #include <map>
@@ -119,12 +121,16 @@ const std::vector<std::string>& fallbackFaces()
     return list;
 }
 
-bool isSystemToken(const char* name)
+}  // namespace
+
+namespace gldev {
+
+bool systemFontToken(const char* name)
 {
     return TqStrSame(name, TQ_SYSTEM_FONT) || TqStrSame(name, TQ_SYSTEM_PIX_FONT);
 }
 
-}  // namespace
+}  // namespace gldev
 
 void systemFontData(const char* face, int* kind, int* count, void** bytes)
 {
@@ -134,7 +140,7 @@ void systemFontData(const char* face, int* kind, int* count, void** bytes)
     if (!face)
         return;
     std::string name = face;
-    if (isSystemToken(face)) {
+    if (gldev::systemFontToken(face)) {
         char family[64] = {};
         int height = 0, ascent = 0;
         if (PlMessageFont(family, sizeof family, &height, &ascent) != 0)

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMsgFirstBoxPlane = 20;
 constexpr int kCurveColorEntries = 20;
 constexpr double kTol = 1e-12;
-constexpr double kPi = 3.14159265358979323846;
+using kernel::kPi;
 
 DynSectionPlane startPlane()
 {

@@ -11,9 +11,11 @@
 #include <morvel/core.h>
 #include <morvel/disp/vars.h>
 
+#include "kernel.h"
+
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using kernel::kPi;
 constexpr double kOnLineTol = 1e-9;
 constexpr double kVertexTol = 0.01;
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include <morvel/disp/globals.h>
@@ -14,8 +15,19 @@ namespace kernel {
 extern int gDispErrId;
 extern int gDispMsgId;
 
+constexpr double kPi = 3.14159265358979323846;
+
 // The current environment's public block.
 inline YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// A host variable behind TgDspPtrs; before the start-up installs it, it
+// reads as 0.
+inline int hostInt(const int32_t* p) { return p ? *p : 0; }
+
+// Logs the numbered alert of the display catalogue.
+void logAlert(int number);
+// Logs the alert and answers 1, a refused call's result.
+int refuse(int alert);
 }  // namespace kernel
 
 // One plane of the dynamic section. Local z is the plane's normal and points

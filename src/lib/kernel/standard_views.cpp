@@ -15,6 +15,7 @@
 #include <morvel/disp/views.h>
 #include <morvel/disp/zoom.h>
 
+#include "kernel.h"
 #include "views_internal.h"
 
 namespace kernel {
@@ -33,7 +34,7 @@ namespace {
 
 constexpr double kSame = 1e-12;
 constexpr double kIsoElevation = 0.6154729074232804;
-constexpr double kPi = 3.14159265358979323846;
+using kernel::kPi;
 constexpr int kFrontView = 0;
 constexpr int kTopView = 2;
 constexpr int kObliqueView = 7;

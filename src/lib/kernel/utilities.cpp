@@ -291,9 +291,7 @@ constexpr int kWireClass = 2;
 constexpr int kTransparentPass = 2;
 constexpr int kQueryItemTransparent = 9;
 
-// The host variables behind TgDspPtrs; before the start-up installs them
-// they read as 0.
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 int hostQuery(int code) { return TgDspPtrs.query ? TgDspPtrs.query(code) : 0; }
 
 bool drawsEveryItem(int pass)

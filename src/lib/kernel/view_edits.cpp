@@ -12,6 +12,8 @@
 #include <morvel/disp/vars.h>
 #include <morvel/disp/zoom.h>
 
+#include "kernel/kernel.h"
+
 namespace {
 
 constexpr double kTol = 1e-12;
@@ -29,10 +31,7 @@ void hostViewChanged() {
     if (TgDspPtrs.viewChanged) TgDspPtrs.viewChanged();
 }
 
-int refuse(int alert) {
-    TqErrLogNum(TqDispErrID(), alert, "", 0);
-    return 1;
-}
+using kernel::refuse;
 
 // Turns about one of the frame's own columns, then asks the host to redraw.
 int rotateAboutColumn(int column, double angle) {

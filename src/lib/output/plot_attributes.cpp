@@ -6,6 +6,7 @@
 #include <morvel/disp/vars.h>
 
 #include <cstring>
+#include <strings.h>
 
 #include "kernel/hier_walk.h"
 #include "kernel/kernel.h"
@@ -103,14 +104,33 @@ int paletteIndexOf(_Dcolor c)
 
 PlotWire plotWire(const DwireAt& at)
 {
-    PlotWire w{paletteIndexOf(at.color), at.style >= kPlotStyles ? 0 : int(at.style),
-               at.width >= 7 ? 1 : int(at.width)};
+    return plotWire(at, paletteIndexOf(at.color));
+}
+
+PlotWire plotWire(const DwireAt& at, int colorIndex)
+{
+    PlotWire w{colorIndex, at.style >= kPlotStyles ? 0 : int(at.style), at.width >= 7 ? 1 : int(at.width)};
     diPlotMapAttributes(&w.color, &w.style, &w.width);
     // Host tables may name anything; the devices' own tables end here.
     w.color = clampTo(w.color, kPenMapEntries, 0);
     w.style = clampTo(w.style, kPlotStyles, 0);
     w.width = clampTo(w.width, kPlotWidths, 1);
     return w;
+}
+
+std::string plotEscapes(const char* text, size_t size)
+{
+    std::string out;
+    const size_t n = text ? strnlen(text, size) : 0;
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 3 <= n && strncasecmp(text + i, "ESC", 3) == 0) {
+            out += char(kPlotEscape);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 double plotPenWidth(int width)

@@ -42,6 +42,7 @@ int hpglDeviceInstall()
 {
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     writePlotEntries(pub.devTable);
+    output::hpglDeviceEntries(pub.devTable);
     pub.devMode = DISP_DEV_HPGL;
     return 0;
 }
@@ -60,6 +61,7 @@ int emfDeviceInstall()
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     writePlotEntries(pub.devTable);
     putNull(pub.devTable.triangles);
+    output::emfDeviceEntries(pub.devTable);
     pub.devMode = DISP_DEV_EMF;
     return 0;
 }

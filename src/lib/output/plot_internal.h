@@ -8,6 +8,8 @@
 #include <morvel/disp/types.h>
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace output {
 
@@ -46,6 +48,8 @@ struct PlotWire {
     int color, style, width;
 };
 PlotWire plotWire(const DwireAt& at);
+// The same with the palette index the device found for the colour itself.
+PlotWire plotWire(const DwireAt& at, int colorIndex);
 // Palette entries 1 to this count are the plot's colours.
 int paletteCount();
 // The first palette index 1..count whose colour equals c, else 0.
@@ -53,6 +57,11 @@ int paletteIndexOf(_Dcolor c);
 // The pen width in millimetres of a wire width: pen width factor x pen
 // widths[width - 1] x plot unit scale; width 0 draws as width 1.
 double plotPenWidth(int width);
+
+// A start or end string of the plot settings as written: each "ESC", in
+// any case, becomes the escape character. Never longer than the text.
+constexpr char kPlotEscape = 27;
+std::string plotEscapes(const char* text, size_t size);
 
 // printArcStep of the current environment while a vector plot is open.
 struct ArcStepSave {
@@ -80,7 +89,30 @@ bool plotHierWalk(double tolerance, int branching, const void* nodes, const void
                   const std::function<bool(const float start[2])>& begin,
                   const std::function<bool(const float p[2], const float q[2])>& segment);
 
-// The PostScript device's drawing and attribute entries.
+// The integer entries of a device: each coordinate as a float, then the
+// float twin.
+template <int (*Line)(const float*, const float*)>
+int plotEchoLine(const int* p, const int* q)
+{
+    if (!p || !q)
+        return Line(nullptr, nullptr);
+    const float a[2] = {float(p[0]), float(p[1])}, b[2] = {float(q[0]), float(q[1])};
+    return Line(a, b);
+}
+
+template <int (*Polyline)(int, const float*)>
+int plotEchoPolyline(int count, const int* xy)
+{
+    std::vector<float> f;
+    for (int i = 0; xy && i < 2 * count; ++i)
+        f.push_back(float(xy[i]));
+    return Polyline(count, f.empty() ? nullptr : f.data());
+}
+
+// The drawing and attribute entries of the PostScript, HP-GL and metafile
+// devices.
 void epsDeviceEntries(DispDevTable& t);
+void hpglDeviceEntries(DispDevTable& t);
+void emfDeviceEntries(DispDevTable& t);
 
 }  // namespace output

@@ -33,7 +33,7 @@ constexpr int32_t kMaxScratchValues = kMarkerRecordSize;
 constexpr int32_t kMinMaxReals = 4;
 constexpr double kExtentTolerance = 1e-6;
 
-void logAlert(int number) { TqErrLogNum(TqDispErrID(), number, "", 0); }
+using kernel::logAlert;
 
 bool isBlank(int c)
 {

@@ -101,13 +101,6 @@ private:
     int count_ = 0;
 };
 
-void cross(const double a[3], const double b[3], double out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // The outward normal of a cone's side through a rim point: s runs from the
 // rim point to the apex and t = axis x s is the tangent of the rim, so the
 // outward normal is s x t (t x s would point into the cone).
@@ -116,8 +109,8 @@ void coneNormal(const double rim[3], const double apex[3], const double axis[3],
     double s[3] = {apex[0] - rim[0], apex[1] - rim[1], apex[2] - rim[2]};
     diV3Normalize(s);
     double t[3];
-    cross(axis, s, t);
-    cross(s, t, n);
+    prim::cross(axis, s, t);
+    prim::cross(s, t, n);
     diV3Normalize(n);
 }
 
@@ -461,12 +454,12 @@ int arrowPlacement(const _Darrow3& r, const float d[3], _Dmatrix3* placement)
     const double dd[3] = {d[0], d[1], d[2]};
     const double rr[3] = {ref[0], ref[1], ref[2]};
     double x[3], y[3];
-    cross(rr, dd, x);
+    prim::cross(rr, dd, x);
     if (diV3Normalize(x) != 0) {
         for (int k = 0; k < 3; ++k)
             x[k] = v.viewMat.m[0][k];
     }
-    cross(dd, x, y);
+    prim::cross(dd, x, y);
     if (diV3Normalize(y) != 0)
         return 1;
     _Dmatrix3 frame{};

@@ -32,12 +32,6 @@ constexpr size_t kPlotStringLimit = 128;  // characters; the slot holds 129 byte
 constexpr double kDashTolerance = 1e-12;
 constexpr int kPatternSize = 18;  // bytes of a style slot, zero included
 
-int fail(int alert)
-{
-    TqErrLogNum(TqDispErrID(), alert, "", 0);
-    return 1;
-}
-
 bool powerOfTwoRun(unsigned sum) { return sum == 1 || sum == 2 || sum == 4 || sum == 8 || sum == 16; }
 
 // The fields after the second ',' as if a ',' ended them.
@@ -81,9 +75,9 @@ int stippleRecord(int index, const char* numbers)
         return true;
     });
     if (alert)
-        return fail(alert);
+        return kernel::refuse(alert);
     if (!powerOfTwoRun(sum))
-        return fail(kAlertRunSum);
+        return kernel::refuse(kAlertRunSum);
     return diSetLstyleDef(index, pattern);
 }
 
@@ -114,10 +108,10 @@ int plotRecord(YkDispPubVars& v, int index, const char* numbers)
         return true;
     });
     if (tooLong)
-        return fail(kAlertPlotTooLong);
+        return kernel::refuse(kAlertPlotTooLong);
     // A NaN differs from everything.
     if (!(std::fabs(dashes - period) <= kDashTolerance))
-        return fail(kAlertDashSum);
+        return kernel::refuse(kAlertDashSum);
     std::memcpy(v.plotLineStyles[index], text, length + 1);
     return 0;
 }
@@ -140,10 +134,10 @@ int readStyleFile(FILE* file)
         char* first = std::strchr(record, ',');
         char* second = first ? std::strchr(first + 1, ',') : nullptr;
         if (!second)
-            return fail(kAlertMalformed);
+            return kernel::refuse(kAlertMalformed);
         int32_t index = 0;
         if (!prim::fieldInt(first + 1, second, 0, kStyleCount - 1, &index))
-            return fail(kAlertStyleIndex);
+            return kernel::refuse(kAlertStyleIndex);
         const bool plot = record[0] == 'P' && record[1] == '_';
         const int r = plot ? plotRecord(v, index, second + 1) : stippleRecord(index, second + 1);
         if (r != 0)
@@ -156,11 +150,11 @@ int readStyleFile(FILE* file)
 int diSetLstyleDef(int index, const char* pattern)
 {
     if (index < 0 || index >= kStyleCount)
-        return fail(kAlertStyleIndex);
+        return kernel::refuse(kAlertStyleIndex);
     const char* p = pattern ? pattern : "";
     const size_t length = std::strlen(p);
     if (length >= kPatternSize)
-        return fail(kAlertStyleTooLong);
+        return kernel::refuse(kAlertStyleTooLong);
     YkDispPubVars& v = kernel::pub();
     std::memcpy(v.lineStyles[index], p, length + 1);
     return diRegLstyleDef(index, p) != 0 ? 1 : 0;
@@ -176,5 +170,5 @@ int diLoadLstyle(char* name)
 {
     // Not found: the styles keep what they held.
     const int r = prim::readSupportFile(name, kStyleRecordSize, readStyleFile);
-    return r < 0 ? fail(kAlertStyleFile) : r;
+    return r < 0 ? kernel::refuse(kAlertStyleFile) : r;
 }

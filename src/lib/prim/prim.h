@@ -28,6 +28,13 @@ constexpr uint8_t kAtOutline = 0x02;
 constexpr uint8_t kAtPoint = 0x04;
 constexpr uint8_t kAtNoBoxCheck = 0x08;
 
+inline void cross(const double a[3], const double b[3], double out[3])
+{
+    out[0] = a[1] * b[2] - a[2] * b[1];
+    out[1] = a[2] * b[0] - a[0] * b[2];
+    out[2] = a[0] * b[1] - a[1] * b[0];
+}
+
 // One point through viewMat, the perspective factor and the current view's
 // scale and centre into float device pixels (y down). perspScale keeps the
 // last factor. The view must exist (see ready()).

@@ -14,6 +14,7 @@
 #include <morvel/disp/vbo.h>
 
 #include "kernel/kernel.h"
+#include "prim/prim.h"
 
 #include <cmath>
 #include <cstring>
@@ -48,13 +49,6 @@ void column(_Dmatrix3& m, int c, const double v[3])
         m.m[r][c] = v[r];
 }
 
-void cross(const double a[3], const double b[3], double out[3])
-{
-    out[0] = a[1] * b[2] - a[2] * b[1];
-    out[1] = a[2] * b[0] - a[0] * b[2];
-    out[2] = a[0] * b[1] - a[1] * b[0];
-}
-
 // The frame of a marker at the point: z along zDir, x along xDir, each the
 // world axis when not given.
 _Dmatrix3 markerPlacement(const _Dpt3d* point, const _Dpt3d* zDir, const _Dpt3d* xDir)
@@ -84,12 +78,12 @@ _Dmatrix3 markerPlacement(const _Dpt3d* point, const _Dpt3d* zDir, const _Dpt3d*
     column(m, 2, z);
     column(m, 0, x);
     if (zDir || xDir) {
-        cross(z, x, y);
+        prim::cross(z, x, y);
         diV3Normalize(y);
         column(m, 1, y);
     }
     if (!xDir) {
-        cross(y, z, x);
+        prim::cross(y, z, x);
         diV3Normalize(x);
         column(m, 0, x);
     }

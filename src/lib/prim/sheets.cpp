@@ -48,12 +48,6 @@ constexpr int kTextSheet = 11, kTextPrintable = 12, kTextOffsetSheet = 13, kText
 
 char sheetFile[prim::kSheetFileNameSize] = "DEF_SHEET";
 
-int fail(int alert)
-{
-    TqErrLogNum(TqDispErrID(), alert, "", 0);
-    return 1;
-}
-
 void clearNames()
 {
     for (Sheet& s : sheets)
@@ -102,7 +96,7 @@ int readSheetFile(FILE* file)
         if (got == prim::RecordRead::Failed)
             return 1;
         if (const int alert = parseSheet(record, sheets[i]))
-            return fail(alert);
+            return kernel::refuse(alert);
     }
     return 0;
 }
@@ -210,11 +204,11 @@ int diLoadSheetSize(const char* name)
     // The name is kept whole or not at all: a cut name would name another
     // file.
     if (!name || TqStrByteLen(name) > int(sizeof sheetFile))
-        return fail(kAlertSheetFile);
+        return kernel::refuse(kAlertSheetFile);
     if (name != sheetFile)
         TqStrCpy(sheetFile, name, sizeof sheetFile);
     const int r = prim::readSupportFile(name, kSheetRecordSize, readSheetFile);
-    return r < 0 ? fail(kAlertSheetFile) : r;
+    return r < 0 ? kernel::refuse(kAlertSheetFile) : r;
 }
 
 int diInqSheetCnt(int* count)
@@ -237,7 +231,7 @@ int diInqSheet(int index, char* name, int size, float* width, float* height)
         *width = s ? s->width : kDefaultWidth;
     if (height)
         *height = s ? s->height : kDefaultHeight;
-    return valid ? 0 : fail(kAlertSheetIndex);
+    return valid ? 0 : kernel::refuse(kAlertSheetIndex);
 }
 
 void diInqSheetPaperName(float width, float height, char* name, int size)
@@ -258,7 +252,7 @@ void diInqSheetPaperName(float width, float height, char* name, int size)
 int diInqSheetBorderMargin(int index, int kind, double values[4])
 {
     if (!validIndex(index))
-        return fail(kAlertSheetIndex);
+        return kernel::refuse(kAlertSheetIndex);
     if (values)
         copyBordersOrMargins(sheets[index], kind, values);
     return 0;

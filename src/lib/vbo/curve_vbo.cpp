@@ -10,17 +10,13 @@
 
 namespace {
 
-constexpr double kCoarseStepFactor = 0.9;
-constexpr double kToleranceSlack = 1.1;
 constexpr uint8_t kFlagAttributesCurrent = 0x01;
 constexpr int kCutStride = 20;
 
-bool retessAsked() { return TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0; }
-
-double hostTolerance(const void* buffer)
-{
-    return TgDspPtrs.curveTolerance ? TgDspPtrs.curveTolerance(buffer) : 1.0;
-}
+using vbo::hostTolerance;
+using vbo::kCoarseFactor;
+using vbo::kToleranceSlack;
+using vbo::retessAsked;
 
 }  // namespace
 
@@ -42,7 +38,7 @@ int CircleVBO::draw()
     if (diCalcArcDiv(radius, &current) != 0)
         return 0;
     // The buffer keeps no frame: the host builds a coarse circle again.
-    if (step * kCoarseStepFactor > current && retessAsked())
+    if (step * kCoarseFactor > current && retessAsked())
         return 0;
     wire.draw(filled ? GL_TRIANGLES : GL_LINE_STRIP);
     return 1;

@@ -17,16 +17,13 @@
 namespace {
 
 constexpr int kQueryShadedEdges = 3;
-// A set made for tolerance t is refused once the host's tolerance times
-// this factor falls below t.
-constexpr double kToleranceSlack = 1.1;
 constexpr uint8_t kHiliteMinWidth = 3;
 
 // Emptied by the first polyline of a set with nothing pending, grown by
 // every point, taken over by the set at upload: one part's edges at a time.
 _Dlimit3 gEdgeLimits = {1e12f, -1e12f, 1e12f, -1e12f, 1e12f, -1e12f};
 
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 bool sectionOn(const YkDispPubVars& v)
 {
@@ -112,21 +109,7 @@ Set* findSet(const char* name, int id, HbDi::VertexBuffer::Type type)
 template <class Set>
 int createSet(const char* name, int id)
 {
-    if (vbo::entryRefused())
-        return 1;
-    Set* set = nullptr;
-    try {
-        set = new Set;
-        HbDi::VertexBuffer* stored = set;
-        set = nullptr;
-        if (!HbDi::Module::bufMan().insert(vbo::keyName(name), id, stored)) {
-            delete stored;
-            return 1;
-        }
-    } catch (...) {
-        delete set;
-    }
-    return 0;
+    return vbo::storeNamed(vbo::keyName(name), id, false, [] { return new Set; });
 }
 
 }  // namespace
@@ -145,8 +128,7 @@ EdgeSetVBO::~EdgeSetVBO() { vbo::deleteBuffers(made, uploaded.vertexBuffers); }
 
 bool EdgeSetVBO::outOfTolerance() const
 {
-    const double host = TgDspPtrs.curveTolerance ? TgDspPtrs.curveTolerance(this) : 1.0;
-    return tolerance > host * kToleranceSlack && TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0;
+    return tolerance > vbo::hostTolerance(this) * vbo::kToleranceSlack && vbo::retessAsked();
 }
 
 void EdgeSetVBO::addEdge(const DwireAt& attr, int n, const float* points)

@@ -148,8 +148,7 @@ void FaceVBO::upload(const _DfaceMesh& face, vbo::MeshForm form)
     glGenBuffers(2, names);
     vertexBuffer = names[0];
     indexBuffer = names[1];
-    vbo::upload(GL_ARRAY_BUFFER, vertexBuffer, vertices.size() * sizeof(float), vertices.data());
-    vbo::upload(GL_ELEMENT_ARRAY_BUFFER, indexBuffer, indices.size() * sizeof(uint32_t), indices.data());
+    vbo::uploadMesh(vertexBuffer, indexBuffer, vertices, indices);
     if (face.texComponents != 0)
         texture = new FaceTxtrVBO(id, face);
 }

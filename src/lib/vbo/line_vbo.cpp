@@ -20,14 +20,12 @@ namespace {
 
 constexpr double kFullTurn = 6.283185307179586;
 constexpr double kFullTurnSlack = 1e-12;
-// A division coarser than the current one by more than about 11 per cent
-// is made again.
-constexpr double kCoarseFactor = 0.9;
 constexpr int kProfileSection = 3;
 constexpr uint8_t kFlagAttributesCurrent = 0x01;
 constexpr uint8_t kFloatPrecision = 1;
 
-bool retessAsked() { return TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0; }
+using vbo::kCoarseFactor;
+using vbo::retessAsked;
 
 // The host's triangles over the n points, each index checked against n;
 // false when the host gave none (or an index outside the points).

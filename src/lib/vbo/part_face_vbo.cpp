@@ -18,7 +18,7 @@
 #include "vbo/vbo_internal.h"
 
 #include <cstdlib>
-#include <cstring>
+#include <memory>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -71,16 +71,7 @@ PartFaceList& partFaces()
     return list;
 }
 
-// Bytes 4 to 11 and 13 to 21 of the attributes: the flag byte, the wire
-// style and width and the host's bytes 3 and 12 do not split a group.
-bool sameKeyBytes(const DshadeAt& a, const DshadeAt& b)
-{
-    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
-    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
-    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
-}
-
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 bool overrideOn() { return hostInt(TgDspPtrs.faceOverrideOn) != 0; }
 
@@ -169,11 +160,7 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
         coords.push_back(g.texCoords);
         if (g.attributes.transparency)
             hasTransparency = 1;
-        if (!g.vertices.empty() && !g.indices.empty()) {
-            vbo::upload(GL_ARRAY_BUFFER, names[2 * i], g.vertices.size() * sizeof(float), g.vertices.data());
-            vbo::upload(GL_ELEMENT_ARRAY_BUFFER, names[2 * i + 1], g.indices.size() * sizeof(uint32_t),
-                        g.indices.data());
-        }
+        vbo::uploadMesh(names[2 * i], names[2 * i + 1], g.vertices, g.indices);
     }
     texture = new PartFaceTxtrVBO(id, texComponents, coords);
 }
@@ -344,7 +331,7 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
             if (g.vertices.size() > vbo::kElementLimit)
                 continue;
             if (g.materialId == materialId && g.decalId == decalId && g.decalId2 == decalId2 &&
-                g.texComponents == components && sameKeyBytes(g.attributes, face->attributes)) {
+                g.texComponents == components && vbo::sameFaceGroupKey(g.attributes, face->attributes)) {
                 group = &g;
                 break;
             }
@@ -370,27 +357,16 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
 
 int diVBOBrepFace_Create(const char* name, int id)
 {
-    int result = 0;
-    HbDi::PartFaceVBO* buffer = nullptr;
-    try {
-        if (vbo::entryRefused() || partFaces().groups.empty())
-            return 1;
-        buffer = new HbDi::PartFaceVBO(id);
+    if (vbo::entryRefused() || partFaces().groups.empty())
+        return 1;
+    return vbo::storeNamed(vbo::keyName(name), id, true, [id] {
+        auto buffer = std::make_unique<HbDi::PartFaceVBO>(id);
         // The buffers hold the collection now: it goes before the first draw,
         // so that the draw's own memory does not come on top of it.
         vbo::partFacesClear();
         returnFreedMemory();
-        buffer->draw();
-        HbDi::VertexBuffer* stored = buffer;
-        buffer = nullptr;
-        if (!HbDi::Module::bufMan().insert(vbo::keyName(name), id, stored)) {
-            delete stored;
-            result = 1;
-        }
-    } catch (...) {
-        delete buffer;
-    }
-    return result;
+        return buffer.release();
+    });
 }
 
 int diVBOBrepFace_Draw(const char* name, int id)

@@ -77,9 +77,7 @@ void PinVBO::upload(_Dpin& pin)
     glGenBuffers(2, names);
     faceBuffer = names[0];
     indexBuffer = names[1];
-    vbo::upload(GL_ARRAY_BUFFER, faceBuffer, pin.faceVertices.size() * sizeof(float), pin.faceVertices.data());
-    vbo::upload(GL_ELEMENT_ARRAY_BUFFER, indexBuffer, pin.faceIndices.size() * sizeof(uint32_t),
-                pin.faceIndices.data());
+    vbo::uploadMesh(faceBuffer, indexBuffer, pin.faceVertices, pin.faceIndices);
     segmentCount = int(pin.lineVertices.size() / 6);
     lineBuffer = uploadFloats(pin.lineVertices.data(), pin.lineVertices.size());
     std::vector<float>().swap(pin.faceVertices);

@@ -47,8 +47,7 @@ QUADPATCHVBO::QUADPATCHVBO(const _Dmatrix3& frame, float width, float height)
     glGenBuffers(2, names);
     vertexBuffer = names[0];
     elementBuffer = names[1];
-    vbo::upload(GL_ARRAY_BUFFER, vertexBuffer, vertices.size() * sizeof(float), vertices.data());
-    vbo::upload(GL_ELEMENT_ARRAY_BUFFER, elementBuffer, indices.size() * sizeof(uint32_t), indices.data());
+    vbo::uploadMesh(vertexBuffer, elementBuffer, vertices, indices);
     indexCount = int(indices.size());
 }
 

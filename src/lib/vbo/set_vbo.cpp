@@ -31,21 +31,13 @@ constexpr int kHostSubModePreHilite = 50;
 constexpr int kVisualDecals = 3;
 constexpr int kCutStride = 20;
 
-int hostInt(const int32_t* p) { return p ? *p : 0; }
+using kernel::hostInt;
 
 // Colour, style and width (bytes 1 to 5): the flag byte does not split.
 bool sameLook(const DwireAt& a, const DwireAt& b) { return std::memcmp(&a.color, &b.color, 5) == 0; }
 
 // Style and width only: cut lines of any colour share a group.
 bool sameStroke(const DwireAt& a, const DwireAt& b) { return a.style == b.style && a.width == b.width; }
-
-// Bytes 4 to 11 and 13 to 21 of the face attributes.
-bool sameFaceKey(const DshadeAt& a, const DshadeAt& b)
-{
-    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
-    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
-    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
-}
 
 void sendWire(const DwireAt& at)
 {
@@ -269,7 +261,7 @@ public:
         Group* target = nullptr;
         for (Group& g : staged)
             if (g.vertices.size() <= vbo::kElementLimit && g.id1 == id1 && g.id2 == id2 && g.id3 == id3 &&
-                g.components == components && sameFaceKey(g.attributes, face.attributes)) {
+                g.components == components && vbo::sameFaceGroupKey(g.attributes, face.attributes)) {
                 target = &g;
                 break;
             }
@@ -302,11 +294,7 @@ public:
             indexCounts.push_back(uint32_t(g.indices.size()));
             componentCounts.push_back(g.components);
             attributes.push_back(g.attributes);
-            if (!g.vertices.empty() && !g.indices.empty()) {
-                vbo::upload(GL_ARRAY_BUFFER, names[2 * i], g.vertices.size() * sizeof(float), g.vertices.data());
-                vbo::upload(GL_ELEMENT_ARRAY_BUFFER, names[2 * i + 1], g.indices.size() * sizeof(uint32_t),
-                            g.indices.data());
-            }
+            vbo::uploadMesh(names[2 * i], names[2 * i + 1], g.vertices, g.indices);
             components.push_back(g.components);
             coords.push_back(std::move(g.texCoords));
         }

@@ -1,11 +1,13 @@
 // The buffer module's frame: switches, standard-shape ids, the draw guard,
 // the negative-id lists and the module functions.
+#include <morvel/disp/callbacks.h>
 #include <morvel/disp/level.h>
 
 #include "vbo/vbo_internal.h"
 #include "gl/gl_internal.h"
 
 #include <cmath>
+#include <cstring>
 
 int32_t TgVBOPartDisp = 1;
 double TgVBOPartEdgeTolFac = 0.5;
@@ -63,6 +65,29 @@ void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names)
         if (n) live.push_back(n);
     if (!live.empty() && made.releasable("vertex buffers"))
         glDeleteBuffers(GLsizei(live.size()), live.data());
+}
+
+bool retessAsked() { return TgDspPtrs.retessFlag && *TgDspPtrs.retessFlag != 0; }
+
+double hostTolerance(const void* buffer)
+{
+    return TgDspPtrs.curveTolerance ? TgDspPtrs.curveTolerance(buffer) : 1.0;
+}
+
+void uploadMesh(GLuint vertexName, GLuint indexName, const std::vector<float>& vertices,
+                const std::vector<uint32_t>& indices)
+{
+    if (vertices.empty() || indices.empty())
+        return;
+    upload(GL_ARRAY_BUFFER, vertexName, vertices.size() * sizeof(float), vertices.data());
+    upload(GL_ELEMENT_ARRAY_BUFFER, indexName, indices.size() * sizeof(uint32_t), indices.data());
+}
+
+bool sameFaceGroupKey(const DshadeAt& a, const DshadeAt& b)
+{
+    const auto* pa = reinterpret_cast<const uint8_t*>(&a);
+    const auto* pb = reinterpret_cast<const uint8_t*>(&b);
+    return std::memcmp(pa + 4, pb + 4, 8) == 0 && std::memcmp(pa + 13, pb + 13, 9) == 0;
 }
 
 void growBox(_Dlimit3& box, const float* p)

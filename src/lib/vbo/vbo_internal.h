@@ -49,6 +49,24 @@ inline const char* keyName(const char* name) { return name ? name : ""; }
 void upload(GLenum target, GLuint name, size_t bytes, const void* data);
 // Deletes the names that are non-zero, when their share group is current.
 void deleteBuffers(const gldev::Made& made, const std::vector<GLuint>& names);
+// A group's vertex and index arrays into their two buffers; nothing when
+// either is empty.
+void uploadMesh(GLuint vertexName, GLuint indexName, const std::vector<float>& vertices,
+                const std::vector<uint32_t>& indices);
+
+// ---- Building again for the zoom ---------------------------------------------------
+
+// True while the host asks buffers made too coarse for the view to be made
+// again.
+bool retessAsked();
+// The host's curve tolerance for the buffer; 1 without the host's callback.
+double hostTolerance(const void* buffer);
+// A buffer made for tolerance t is out of date once the host's tolerance
+// times this factor falls below t.
+constexpr double kToleranceSlack = 1.1;
+// A division coarser than the current one by more than about 11 per cent
+// is made again.
+constexpr double kCoarseFactor = 0.9;
 
 // ---- Face mesh packing ------------------------------------------------------------
 
@@ -77,6 +95,11 @@ MORVEL_DISP_API void faceMeshNormals(const _DfaceMesh& face, MeshForm form, floa
 
 // Grows a float box by a point.
 void growBox(_Dlimit3& box, const float* p);
+
+// Whether two faces may share a group: bytes 4 to 11 and 13 to 21 of their
+// attributes agree. The flag byte, the wire style and width and the host's
+// bytes 3 and 12 do not split a group.
+bool sameFaceGroupKey(const DshadeAt& a, const DshadeAt& b);
 
 }  // namespace vbo
 

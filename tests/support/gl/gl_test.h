@@ -48,6 +48,12 @@ private:
 // loaded to the end, so tests/lsan.supp names their frames.
 void keepGlDriversLoaded();
 
+// Tests run in parallel on one X server, and their windows overlap: what the
+// screen shows of a window may be another test's. A window redirected off the
+// screen (the Composite extension) keeps its own contents, which XGetImage
+// then reads whatever lies above it. False when the server cannot.
+bool redirectWindow(void* display, unsigned long window);
+
 // Empties the GL error flags; a failure lists every error found.
 ::testing::AssertionResult glErrorsClean();
 

@@ -1,0 +1,86 @@
+// What the drawing benchmarks share: a headless context with the library
+// started in it as a host starts it, a window showing one view, and the
+// plain baselines' programs.
+#pragma once
+
+#include <morvel/disp.h>
+#include <morvel/disp/startup.h>
+#include <morvel/disp/views.h>
+#include <morvel/platform.h>
+
+#include <epoxy/gl.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+
+namespace bench {
+
+struct Headless {
+    HDC dc = nullptr;
+    HGLRC rc = nullptr;
+};
+
+// A pbuffer of the given size with its context current and the library
+// started in it; without one the program ends, naming itself.
+inline Headless startHeadless(const char* program, int width, int height)
+{
+    Headless h;
+    h.dc = PlDcCreatePbuffer(width, height);
+    h.rc = h.dc ? PlGlCreateContext(h.dc, nullptr) : nullptr;
+    if (!h.rc || PlGlMakeCurrent(h.dc, h.rc) != 0 || TqDispInit(0, &h.dc) != 0) {
+        std::fprintf(stderr, "%s: no GL context or start-up failed: %s\n", program, PlLastError());
+        std::exit(1);
+    }
+    return h;
+}
+
+inline void stopHeadless(const Headless& h)
+{
+    TqDispExit();
+    PlGlMakeCurrent(nullptr, nullptr);
+    PlGlDeleteContext(h.rc);
+    PlDcDelete(h.dc);
+}
+
+// A plain baseline's program of the two stages, position bound to
+// attribute 0 as "p" and normal to 1 as "n"; a stage that does not compile
+// ends the program.
+inline GLuint plainProgram(const std::string& vs, const std::string& fs)
+{
+    GLuint prog = glCreateProgram();
+    for (auto [type, src] : {std::pair{GL_VERTEX_SHADER, vs.c_str()}, std::pair{GL_FRAGMENT_SHADER, fs.c_str()}}) {
+        GLuint s = glCreateShader(type);
+        glShaderSource(s, 1, &src, nullptr);
+        glCompileShader(s);
+        GLint ok = 0;
+        glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048];
+            glGetShaderInfoLog(s, sizeof log, nullptr, log);
+            std::fprintf(stderr, "plain shader: %s\n", log);
+            std::exit(1);
+        }
+        glAttachShader(prog, s);
+        glDeleteShader(s);
+    }
+    glBindAttribLocation(prog, 0, "p");
+    glBindAttribLocation(prog, 1, "n");
+    glLinkProgram(prog);
+    return prog;
+}
+
+// The window at the given size with view 0 shown and made current.
+inline void oneView(int width, int height)
+{
+    YkDispPubVars& v = YkDispPubVars::get(nullptr);
+    v.dspWin->width = width;
+    v.dspWin->height = height;
+    diInitVu(0, 220.0);
+    v.dspWin->views[0].visible = 1;
+    diSetVu(0);
+    DspSetVu();
+}
+
+}  // namespace bench
