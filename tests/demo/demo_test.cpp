@@ -126,7 +126,7 @@ const PictureName kPictureNames[] = {
     {"part-layout.png", kWidth, kHeight},     {"part-labels.png", kWidth, kHeight},     {"part-buffers.png", kWidth, kHeight},
 };
 // The files the pictures write themselves: plots and the export.
-const char* const kPlotNames[] = {"part.eps", "part.tif", "part.pcl", "part-export.png"};
+const char* const kPlotNames[] = {"part.eps", "part.hpgl", "part.tif", "part.pcl", "part-export.png"};
 
 TEST_F(Demo, WritesEveryPictureAndALineForEach)
 {
@@ -459,6 +459,31 @@ TEST_F(Demo, ThePostScriptPlotRendersThePartsEdgesWhereTheViewHadThem)
     };
     EXPECT_TRUE(darkNear(x, y)) << x << "," << y;
     EXPECT_FALSE(darkNear(x, kPageHeight - y)) << "mirrored";
+}
+
+TEST_F(Demo, TheHpglPlotIsReadByHp2xxAndInksTheEdges)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const std::vector<uint8_t> bytes = morvel::test::fileBytes("pictures/part.hpgl");
+    const std::string file(bytes.begin(), bytes.end());
+    // HP-GL/2 fitted to A4 in steps of 0.025 mm.
+    EXPECT_NE(file.find("IP-4199,-5939,4201,5941"), std::string::npos) << file.substr(0, 80);
+    EXPECT_NE(file.find("PD"), std::string::npos);
+    const std::string log = morvel::test::runTool("hp2xx -m pbm -d 100 -f pictures/part-hpgl.ppm pictures/part.hpgl");
+    EXPECT_NE(log.find("Unexpected event(s):  0"), std::string::npos) << log;
+    // hp2xx writes a colour picture (P6) of the drawing: the edges in ink.
+    const std::vector<uint8_t> b = morvel::test::fileBytes("pictures/part-hpgl.ppm");
+    int width = 0, height = 0, maxValue = 0, header = 0;
+    ASSERT_GT(b.size(), 20u);
+    const std::string head(b.begin(), b.begin() + 20);
+    ASSERT_EQ(std::sscanf(head.c_str(), "P6 %d %d %d%n", &width, &height, &maxValue, &header), 3) << head;
+    ASSERT_GT(width, 100);
+    ASSERT_EQ(b.size(), size_t(header + 1) + size_t(width) * height * 3);
+    int ink = 0;
+    for (size_t i = size_t(header + 1); i + 2 < b.size(); i += 3)
+        ink += b[i] < 200 || b[i + 1] < 200 || b[i + 2] < 200;
+    EXPECT_GT(ink, 2000);
+    EXPECT_LT(ink, width * height / 10);
 }
 
 // A4 at the raster plots' 100 dpi.

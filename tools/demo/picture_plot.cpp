@@ -1,7 +1,8 @@
-// The main view plotted to Encapsulated PostScript on an A4 page: the view
-// fitted to the paper in millimetres, the draw callback run with the
-// PostScript device selected, which takes the part's edges through the
-// primitive table, and the view put back as the window had it.
+// The main view plotted on an A4 page by the vector plot devices, as
+// Encapsulated PostScript and HP-GL/2: the view
+// fitted to the paper in millimetres, the draw callback run with the device
+// selected, which takes the part's edges through the primitive table, and
+// the view put back as the window had it.
 #include "pictures.h"
 
 #include <morvel/disp.h>
@@ -16,10 +17,17 @@ namespace {
 constexpr double kA4Width = 210, kA4Height = 297;  // millimetres, portrait
 constexpr double kPenWidth = 0.35;                 // millimetres, every wire width
 constexpr double kArcStep = 5;                     // degrees
+constexpr double kPlotterUnit = 0.025;             // millimetres, HP-GL's step
 // A point of the part on an edge: the middle of the bottom outline's +x side.
 constexpr float kOnEdge[3] = {60, 0, 0};
+// Output kinds: any other than 8 (one-page PostScript) writes EPS; 2 HP-GL/2.
+constexpr int kEps = 0, kHpgl2 = 2;
+// HP-GL draws a colour the palette lacks (the edges' dark grey) with the
+// pen of entry 15, white in the shipped palette: on paper it goes to the
+// pen of entry 16, black.
+constexpr int kOtherColours = 15, kBlackPen = 16;
 
-void plotSettings()
+void plotSettings(int outputKind)
 {
     TsPlotParam& s = TgPlotParam;
     s = TsPlotParam{};
@@ -31,21 +39,35 @@ void plotSettings()
     for (double& w : s.penWidths)
         w = kPenWidth;
     for (int i = 0; i < 33; ++i)
-        s.penMap[i] = i;
+        s.penMap[i] = s.altPenMap[i] = i;
+    s.plotterUnit = kPlotterUnit;
     const YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     for (int i = 0; i < 16; ++i)
         std::snprintf(s.lineTypes[i], sizeof s.lineTypes[i], "%s", pub.plotLineStyles[i]);
     s.arcStep = kArcStep;
+    s.outputKind = outputKind;
 }
 
-}  // namespace
+// The plot of one vector device: the view fitted to the paper in
+// millimetres, the part fitted again to the page (the window's aspect is
+// not the paper's), y up from the page's foot as the plot files have it,
+// then the draw callback run with the device selected.
+struct VectorDevice {
+    const char* what;
+    int outputKind;
+    int otherColoursPen;  // the pen of colours the palette lacks, as the edges' colour
+    int (*open)(const char* path, const TsPlotParam* settings);
+    int device;
+    int (*close)();
+};
 
-int epsPlot(PictureRun& run)
+int vectorPlot(PictureRun& run, const VectorDevice& d)
 {
     Host& host = run.host;
     if (!host.setStyle(Style::Shaded, run.error))
         return 1;
-    plotSettings();
+    plotSettings(d.outputKind);
+    TgPlotParam.penMap[kOtherColours] = d.otherColoursPen;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     DspWin& win = *pub.dspWin;
     const int view = win.active;
@@ -53,9 +75,6 @@ int epsPlot(PictureRun& run)
     diInqVuDef(view, &kept);
     const int width = win.width, height = win.height;
 
-    // The view on the paper: one device unit a millimetre, the part fitted
-    // again to the page (the window's aspect is not the paper's), y up from
-    // the page's foot as PostScript has it.
     diPrintActiveViewSetup(int(kA4Width), int(kA4Height));
     diZoomAll(0);
     DspView& v = win.views[view];
@@ -65,12 +84,12 @@ int epsPlot(PictureRun& run)
     diWldToRdev(kOnEdge, onPaper);
 
     const auto begin = std::chrono::steady_clock::now();
-    int rc = d_eps_open(run.file.c_str(), &TgPlotParam);
+    int rc = d.open(run.file.c_str(), &TgPlotParam);
     if (rc == 0) {
-        diSetDspDev(DISP_DEV_EPS);
+        diSetDspDev(d.device);
         diDrawEachVu(0, 1);
         diSetDspDev(DISP_DEV_SCREEN);
-        rc = d_eps_close();
+        rc = d.close();
     }
     host.frameSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 
@@ -78,14 +97,26 @@ int epsPlot(PictureRun& run)
     win.height = height;
     diSetVuDef(view, &kept);
     if (rc != 0) {
-        run.error = "the PostScript plot " + run.file.string() + " failed";
+        run.error = std::string("the ") + d.what + " plot " + run.file.string() + " failed";
         return 1;
     }
     char line[160];
-    std::snprintf(line, sizeof line, "A4 portrait, the bottom outline's +x side at %.1f, %.1f mm from the page's foot",
-                  onPaper[0], onPaper[1]);
+    std::snprintf(line, sizeof line, "%s, A4 portrait, the bottom outline's +x side at %.1f, %.1f mm from the page's foot",
+                  d.what, onPaper[0], onPaper[1]);
     run.note = line;
     return 0;
+}
+
+}  // namespace
+
+int epsPlot(PictureRun& run)
+{
+    return vectorPlot(run, {"PostScript", kEps, kOtherColours, d_eps_open, DISP_DEV_EPS, d_eps_close});
+}
+
+int hpglPlot(PictureRun& run)
+{
+    return vectorPlot(run, {"HP-GL/2", kHpgl2, kBlackPen, d_hpgl_open, DISP_DEV_HPGL, d_hpgl_close});
 }
 
 }  // namespace demo

@@ -20,6 +20,7 @@ const Picture kPictures[] = {
     {"part-labels.png", labelsPicture},
     {"part-buffers.png", buffersPicture},
     {"part.eps", epsPlot, true},
+    {"part.hpgl", hpglPlot, true},
     {"part.tif", tiffPlot, true},
     {"part.pcl", pclPlot, true},
     {"part-export.png", pngExport, true},

@@ -48,6 +48,7 @@ int layoutPicture(PictureRun& run);
 int labelsPicture(PictureRun& run);
 int buffersPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
+int hpglPlot(PictureRun& run);
 int tiffPlot(PictureRun& run);
 int pclPlot(PictureRun& run);
 int pngExport(PictureRun& run);
