@@ -163,7 +163,8 @@ MORVEL_CORE_API int NormalToV3(const float dir[3], float out[3]);
 // the file that MORVEL_CONFIG names, else $MORVEL_HOME/morvel.cfg (see
 // TqAppHome); a missing file is an empty store. File syntax: one
 // "key = value" a line, '#' starts a comment, white space around key and
-// value dropped; lines without '=' are ignored; a later line wins.
+// value dropped; lines without '=', and lines holding a NUL byte, are
+// ignored; a later line wins.
 //
 // Getters answer 0 when the key is present and its value well-formed and
 // written; non-zero (outputs untouched) when absent or malformed. Words
@@ -196,8 +197,8 @@ MORVEL_CORE_API int TqConfigColor(const char* key);
 
 // ---- Catalogues -------------------------------------------------------------
 // A catalogue is the file $home/supp/<name> ("Disp.ALERT"): one entry a line,
-// its number, white space, its text; blank lines and lines starting with '#'
-// are skipped. Handles are positive ints; loading a name again reloads it
+// its number, white space, its text; blank lines, lines starting with '#'
+// and lines holding a NUL byte are skipped. Handles are positive ints; loading a name again reloads it
 // under the same handle.
 
 MORVEL_CORE_API int TqErrLoadFile(const char* name, int* handle);

@@ -51,7 +51,9 @@ bool readCatalogue(const std::string& path, std::map<int, std::string>& texts)
     std::string line;
     while (std::getline(in, line)) {
         const std::string entry = trim(line);
-        if (entry.empty() || entry[0] == '#' || !std::isdigit(static_cast<unsigned char>(entry[0])))
+        // A NUL byte is no text: the entry would read cut short there.
+        if (entry.empty() || entry[0] == '#' || !std::isdigit(static_cast<unsigned char>(entry[0])) ||
+            entry.find('\0') != std::string::npos)
             continue;
         char* end = nullptr;
         const long number = std::strtol(entry.c_str(), &end, 10);

@@ -78,6 +78,10 @@ bool readFile(const std::string& path, Store& out)
     std::istringstream in(text);
     std::string line;
     while (std::getline(in, line)) {
+        // A NUL byte is no text: every reader would see the value cut short
+        // there (a name naming another file, "12\0x" read as 12).
+        if (line.find('\0') != std::string::npos)
+            continue;
         const size_t hash = line.find('#');
         if (hash != std::string::npos)
             line.erase(hash);

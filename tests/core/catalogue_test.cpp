@@ -154,6 +154,19 @@ TEST_F(OwnHome, FileSyntaxAndReload)
     EXPECT_STREQ(TqErrCatalogName(handle), "Test.MSG");
 }
 
+// Found by fuzzing the catalogue reader: an entry holding a NUL byte read
+// back cut short there. Such lines are no text and are skipped.
+TEST_F(OwnHome, EntriesHoldingANulByteAreSkipped)
+{
+    const char text[] = "1 text\0cut\n2 fine\n3 first\n3 second\0\n";
+    std::ofstream(home / "supp" / "Nul.MSG", std::ios::binary).write(text, sizeof text - 1);
+    int handle = 0;
+    ASSERT_EQ(TqMsgLoadFile("Nul.MSG", &handle), 0);
+    EXPECT_STREQ(TqMsg(handle, 1), "");
+    EXPECT_STREQ(TqMsg(handle, 2), "fine");
+    EXPECT_STREQ(TqMsg(handle, 3), "first");
+}
+
 TEST_F(OwnHome, LogLinesGoToTheConfiguredFileAndTextsAreNeverFormats)
 {
     write("Test.ALERT", "40 Something failed\n");

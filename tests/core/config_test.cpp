@@ -158,6 +158,24 @@ TEST_F(Config, StringMustFitWhole)
     EXPECT_STREQ(big, "MY_SHEETS");
 }
 
+// Found by fuzzing the file reader: a NUL byte inside a line made every
+// getter see the value cut short there, so "12\0x" read as 12 and a name
+// named another file. Such lines are no text and are ignored.
+TEST_F(Config, LinesHoldingANulByteAreIgnored)
+{
+    const char text[] = "Tq.Name = sky.png\0.bmp\nTq.Count = 12\0x\nTq.Kept = 3\nTq.Both = 1\nTq.Both = 2\0\n";
+    std::ofstream("nul.cfg", std::ios::binary).write(text, sizeof text - 1);
+    ASSERT_EQ(TqConfigLoadFile("nul.cfg"), 0);
+    char name[64];
+    int v = -1;
+    EXPECT_NE(TqConfigString("Tq.Name", sizeof name, name), 0);
+    EXPECT_NE(TqConfigInt("Tq.Count", &v), 0);
+    ASSERT_EQ(TqConfigInt("Tq.Both", &v), 0);
+    EXPECT_EQ(v, 1);  // the later line held a NUL and did not count
+    ASSERT_EQ(TqConfigInt("Tq.Kept", &v), 0);
+    EXPECT_EQ(v, 3);
+}
+
 TEST_F(Config, RgbForms)
 {
     struct {

@@ -258,6 +258,48 @@ TEST_F(WireBuffers, PolylineOfDoublesAndOfFloatsUploadTheSameAndAShortOneDrawsZe
     EXPECT_EQ(diVBOPline_Draw("doc", 1), 1);
 }
 
+// Found by fuzzing the primitive table: a face buffer drawn and deleted
+// left the face pass's generic attribute arrays on, pointing into the
+// deleted buffer; a polyline buffer drawn next read them and crashed inside
+// the driver. A wire draw reads only its own arrays, and the pass gets its
+// arrays back afterwards.
+TEST_F(WireBuffers, APolylineAfterADeletedFaceBufferReadsOnlyItsOwnArrays)
+{
+    auto face = squareFace(-20, -20, 20, 20);
+    diDrawSetupFaceOpaque();
+    ASSERT_EQ(diVBOFaceDB_Create("doc", 1, face->record()), 0);
+    diVBOFaceDB_Delete("doc", 1);
+
+    const float f[] = {-40, 30, 0, 40, 30, 0};
+    _Dpline3 rec{};
+    rec.head = DwireAt{0, {0, 0, 255}, 0, 1};
+    rec.count = 2;
+    rec.precision = 1;
+    rec.points = f;
+    auto arraysOn = [] {
+        std::vector<GLint> on(5);
+        for (GLuint location = 0; location < 5; ++location)
+            glGetVertexAttribiv(location, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on[location]);
+        on.push_back(glIsEnabled(GL_VERTEX_ARRAY));
+        on.push_back(glIsEnabled(GL_NORMAL_ARRAY));
+        return on;
+    };
+    const std::vector<GLint> before = arraysOn();
+    ASSERT_EQ(before[1], 1);  // the face pass's normals, into the deleted buffer
+    // The line lies above the square (GL rows from the bottom; the square
+    // ends at row 84).
+    auto aboveTheSquare = [&] {
+        int n = 0;
+        for (const auto& p : drawnPixels())
+            n += p.second > 88 ? 1 : 0;
+        return n;
+    };
+    ASSERT_EQ(aboveTheSquare(), 0);
+    ASSERT_EQ(diVBOPline_Create("doc", 2, &rec), 0);
+    EXPECT_GT(aboveTheSquare(), 40);
+    EXPECT_EQ(arraysOn(), before);
+}
+
 TEST_F(WireBuffers, ShadedEdgeNormalsAreReadFromItsBufferWhileNothingIsHighlighted)
 {
     const float pos[] = {-40, -5, 0, 40, -5, 0, 40, 5, 0, -40, 5, 0};

@@ -48,6 +48,30 @@ TEST_F(VboTest, RefusedRecordsBuildNothingAndAnswerOne)
     EXPECT_EQ(diVBOFaceDB_Draw("doc", 1), 0);
 }
 
+// Found by fuzzing the face buffers: a record of fewer than three vertices
+// was dropped as a small face (0) before it was checked, so a negative
+// vertex count or an index past two vertices answered as if it were sound.
+TEST_F(VboTest, SmallRecordsAreCheckedBeforeTheyAreDropped)
+{
+    auto f = squareFace(-20, -20, 20, 20);
+    f->positions.resize(6);  // two vertices
+    f->normals.resize(6);
+    f->indices = {2, 0, 1};
+    EXPECT_EQ(diVBOFace_Create(-2, f->record()), 0);  // sound, too small to draw
+    EXPECT_EQ(diVBOFaceDB_Create("doc", 1, f->record()), 0);
+
+    f->indices = {3, 0, 1, 2};  // the third vertex is not there
+    EXPECT_EQ(diVBOFace_Create(-2, f->record()), 1);
+    EXPECT_EQ(diVBOFaceDB_Create("doc", 1, f->record()), 1);
+
+    f->indices = {2, 0, 1};
+    f->record()->vertexCount = -1;
+    EXPECT_EQ(diVBOFace_Create(-2, &f->rec), 1);
+    EXPECT_EQ(diVBOFaceDB_Create("doc", 1, &f->rec), 1);
+    EXPECT_EQ(diVBOFace_Draw(-2), 0);
+    EXPECT_EQ(diVBOFaceDB_Draw("doc", 1), 0);
+}
+
 TEST_F(VboTest, FlagBitThreeKeepsANamedFaceOutOfTheDisplayLimits)
 {
     for (uint8_t flags : {uint8_t(0), uint8_t(8)}) {

@@ -13,7 +13,7 @@
 #include <cstdio>
 #include <vector>
 
-struct YkDispPubVars;
+class YkDispPubVars;
 
 namespace prim {
 

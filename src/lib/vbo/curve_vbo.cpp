@@ -74,6 +74,7 @@ int CutVBO::draw()
     YkDispPubVars& v = vbo::pub();
     if (!(attributes.flags & kFlagAttributesCurrent) && v.devTable.setAttributes)
         v.devTable.setAttributes(&attributes);
+    const WireDrawArrays arrays;
     glBindBuffer(GL_ARRAY_BUFFER, wire.buffer);
     glVertexPointer(3, GL_FLOAT, kCutStride, nullptr);
     glTexCoordPointer(2, GL_FLOAT, kCutStride, reinterpret_cast<const void*>(uintptr_t(12)));

@@ -217,8 +217,12 @@ int faceCreate(int id, const _DfaceMesh* face, MeshForm form)
     try {
         if (entryRefused())
             return 1;
-        if (id >= 0 || !face || face->vertexCount < 3)
+        if (id >= 0 || !face)
             return 0;
+        // A record that is wrong is refused before a small one is dropped:
+        // a negative vertex count is not "fewer than three".
+        if (face->vertexCount < 3)
+            return faceMeshValid(*face, form) ? 0 : 1;
         HbDi::Resource* res = currentResource();
         if (!res)
             return 0;
@@ -242,10 +246,12 @@ int faceDBCreate(const char* name, int id, const _DfaceMesh* face, MeshForm form
     try {
         if (entryRefused())
             return 1;
-        if (!face || face->vertexCount < 3)
+        if (!face)
             return 0;
         if (!faceMeshValid(*face, form))
             return 1;
+        if (face->vertexCount < 3)
+            return 0;
         buffer = new HbDi::FaceVBO(id, face, form);
         buffer->draw();
         if (!HbDi::Module::bufMan().insert(keyName(name), id, buffer)) {

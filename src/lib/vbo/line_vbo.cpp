@@ -156,8 +156,36 @@ void WireArray::release()
     vertexCount = 0;
 }
 
+WireDrawArrays::WireDrawArrays(bool ownNormals) : ownNormals_(ownNormals)
+{
+    for (int i = 0; i < kAttribs; ++i)
+        glGetVertexAttribiv(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_ENABLED, &attribs_[i]);
+    vertex_ = glIsEnabled(GL_VERTEX_ARRAY) == GL_TRUE;
+    normal_ = glIsEnabled(GL_NORMAL_ARRAY) == GL_TRUE;
+    YkGLAttribVertex(0);
+    YkGLAttribNormal(0);
+    YkGLAttribTexture(0);
+    YkGLAttribCurvature(0);
+    YkGLAttribThickness(0);
+    YkGLClientStateVertex(1);
+    if (!ownNormals_)
+        YkGLClientStateNormal(0);
+}
+
+WireDrawArrays::~WireDrawArrays()
+{
+    YkGLAttribVertex(attribs_[0]);
+    YkGLAttribNormal(attribs_[1]);
+    YkGLAttribTexture(attribs_[2]);
+    YkGLAttribCurvature(attribs_[3]);
+    YkGLAttribThickness(attribs_[4]);
+    YkGLClientStateVertex(vertex_);
+    YkGLClientStateNormal(normal_);
+}
+
 void WireArray::draw(GLenum mode, int stride) const
 {
+    const WireDrawArrays arrays;
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glVertexPointer(3, GL_FLOAT, stride, nullptr);
     glDrawArrays(mode, 0, vertexCount);
@@ -212,19 +240,20 @@ int ShEdgeVBO::draw()
         diShaderOn(kShdrEdge);
     const int stride = hasNormals ? 24 : 12;
     const bool normals = hasNormals && !TgShadeEdgeDisp && !(TgDspPtrs.hiliteActive && TgDspPtrs.hiliteActive());
-    glBindBuffer(GL_ARRAY_BUFFER, wire.buffer);
-    glVertexPointer(3, GL_FLOAT, stride, nullptr);
-    // The normal array is on for this draw, so that the pointer set here is
-    // the one read, and afterwards as the pass had it.
-    const bool normalArrayWas = normals && glIsEnabled(GL_NORMAL_ARRAY);
-    if (normals) {
-        glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(uintptr_t(12)));
-        YkGLClientStateNormal(1);
+    {
+        // The normal array is on for this draw when the buffer has normals,
+        // so that the pointer set here is the one read, and afterwards as
+        // the pass had it.
+        const WireDrawArrays arrays(normals);
+        glBindBuffer(GL_ARRAY_BUFFER, wire.buffer);
+        glVertexPointer(3, GL_FLOAT, stride, nullptr);
+        if (normals) {
+            glNormalPointer(GL_FLOAT, stride, reinterpret_cast<const void*>(uintptr_t(12)));
+            YkGLClientStateNormal(1);
+        }
+        glDrawArrays(GL_LINE_STRIP, 0, wire.vertexCount);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
     }
-    glDrawArrays(GL_LINE_STRIP, 0, wire.vertexCount);
-    if (normals && !normalArrayWas)
-        YkGLClientStateNormal(0);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
     diShaderOff();
     return 1;
 }

@@ -113,6 +113,7 @@ public:
         if (stencil)
             diStencilMode(-2);
         const bool overridden = v.wireOverride.depth > 0;
+        const WireDrawArrays arrays;
         for (size_t i = 0; i < wires.buffers.size(); ++i) {
             DwireAt at = wires.attributes[i];
             if (overridden)
@@ -146,6 +147,7 @@ public:
     void load() { wires.load(5); }
     int draw() override
     {
+        const WireDrawArrays arrays;
         for (size_t i = 0; i < wires.buffers.size(); ++i) {
             sendWire(wires.attributes[i]);
             glBindBuffer(GL_ARRAY_BUFFER, wires.buffers[i]);

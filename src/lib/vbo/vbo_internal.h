@@ -283,6 +283,28 @@ public:
 
 // ---- Single wire buffers -----------------------------------------------------
 
+// The arrays of a wire draw from a buffer while it lives: the positions
+// through the fixed-function vertex array, and none that a face or facet
+// pass left on. An enabled generic attribute array stands in for the
+// positions (location 0) or is read beside them, and may point into a
+// buffer deleted since: the draw would read freed or no memory. The normal
+// array goes off too unless the draw sets its own. The pass's arrays come
+// back at the end.
+class MORVEL_DISP_API WireDrawArrays {
+public:
+    explicit WireDrawArrays(bool ownNormals = false);
+    ~WireDrawArrays();
+    WireDrawArrays(const WireDrawArrays&) = delete;
+    WireDrawArrays& operator=(const WireDrawArrays&) = delete;
+
+private:
+    static constexpr int kAttribs = 5;  // the locations of the buffers' shaders
+    GLint attribs_[kAttribs] = {};
+    bool vertex_ = false;
+    bool normal_ = false;
+    bool ownNormals_;
+};
+
 // A GPU buffer of x, y, z floats drawn as one line strip, lines or triangles.
 struct MORVEL_DISP_API WireArray {
     GLuint buffer = 0;
