@@ -126,7 +126,7 @@ const PictureName kPictureNames[] = {
     {"part-layout.png", kWidth, kHeight},     {"part-labels.png", kWidth, kHeight},     {"part-buffers.png", kWidth, kHeight},
 };
 // The files the pictures write themselves: plots and the export.
-const char* const kPlotNames[] = {"part.eps", "part.hpgl", "part.tif", "part.pcl", "part-export.png"};
+const char* const kPlotNames[] = {"part.eps", "part.hpgl", "part.emf", "part.tif", "part.pcl", "part-export.png"};
 
 TEST_F(Demo, WritesEveryPictureAndALineForEach)
 {
@@ -484,6 +484,23 @@ TEST_F(Demo, TheHpglPlotIsReadByHp2xxAndInksTheEdges)
         ink += b[i] < 200 || b[i + 1] < 200 || b[i + 2] < 200;
     EXPECT_GT(ink, 2000);
     EXPECT_LT(ink, width * height / 10);
+}
+
+TEST_F(Demo, TheMetafileIsReadByEmf2svgWithTheEdgesAsPaths)
+{
+    ASSERT_EQ(run_.status, 0) << run_.output;
+    const std::string log =
+        morvel::test::runTool("emf2svg-conv -i pictures/part.emf -o pictures/part-emf.svg && echo converted");
+    EXPECT_NE(log.find("converted"), std::string::npos) << log;
+    EXPECT_EQ(log.find("orrupt"), std::string::npos) << log;
+    const std::vector<uint8_t> bytes = morvel::test::fileBytes("pictures/part-emf.svg");
+    const std::string svg(bytes.begin(), bytes.end());
+    ASSERT_NE(svg.find("<svg"), std::string::npos);
+    // The edges: a stroke for each polyline of the part, at least.
+    size_t paths = 0;
+    for (size_t at = svg.find("<path"); at != std::string::npos; at = svg.find("<path", at + 1))
+        ++paths;
+    EXPECT_GE(paths, 36u);
 }
 
 // A4 at the raster plots' 100 dpi.

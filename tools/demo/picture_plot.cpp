@@ -1,5 +1,5 @@
 // The main view plotted on an A4 page by the vector plot devices, as
-// Encapsulated PostScript and HP-GL/2: the view
+// Encapsulated PostScript, HP-GL/2 and an enhanced metafile: the view
 // fitted to the paper in millimetres, the draw callback run with the device
 // selected, which takes the part's edges through the primitive table, and
 // the view put back as the window had it.
@@ -18,6 +18,10 @@ constexpr double kA4Width = 210, kA4Height = 297;  // millimetres, portrait
 constexpr double kPenWidth = 0.35;                 // millimetres, every wire width
 constexpr double kArcStep = 5;                     // degrees
 constexpr double kPlotterUnit = 0.025;             // millimetres, HP-GL's step
+constexpr const char* kSolid = "1,";
+// The metafile's reference printer, which the host configures: ten pixels a
+// millimetre.
+constexpr const char* kPlotter = "Plotter";
 // A point of the part on an edge: the middle of the bottom outline's +x side.
 constexpr float kOnEdge[3] = {60, 0, 0};
 // Output kinds: any other than 8 (one-page PostScript) writes EPS; 2 HP-GL/2.
@@ -42,10 +46,15 @@ void plotSettings(int outputKind)
         s.penMap[i] = s.altPenMap[i] = i;
     s.plotterUnit = kPlotterUnit;
     const YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    // The plot patterns of the shipped line styles; the solid style has
+    // none, and a style of no pattern is a period with no dashes.
     for (int i = 0; i < 16; ++i)
-        std::snprintf(s.lineTypes[i], sizeof s.lineTypes[i], "%s", pub.plotLineStyles[i]);
+        std::snprintf(s.lineTypes[i], sizeof s.lineTypes[i], "%s",
+                      pub.plotLineStyles[i][0] ? pub.plotLineStyles[i] : kSolid);
     s.arcStep = kArcStep;
     s.outputKind = outputKind;
+    std::snprintf(s.emfPrinterName, sizeof s.emfPrinterName, "%s", kPlotter);
+    s.printerNameMode = 1;  // the name whole
 }
 
 // The plot of one vector device: the view fitted to the paper in
@@ -117,6 +126,13 @@ int epsPlot(PictureRun& run)
 int hpglPlot(PictureRun& run)
 {
     return vectorPlot(run, {"HP-GL/2", kHpgl2, kBlackPen, d_hpgl_open, DISP_DEV_HPGL, d_hpgl_close});
+}
+
+int emfPlot(PictureRun& run)
+{
+    TqConfigSet("Tq.Printer1", kPlotter);
+    TqConfigSet("Tq.Printer1.Resolution", "254");
+    return vectorPlot(run, {"metafile", kEps, kOtherColours, d_emf_open, DISP_DEV_EMF, d_emf_close});
 }
 
 }  // namespace demo

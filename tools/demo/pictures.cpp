@@ -21,6 +21,7 @@ const Picture kPictures[] = {
     {"part-buffers.png", buffersPicture},
     {"part.eps", epsPlot, true},
     {"part.hpgl", hpglPlot, true},
+    {"part.emf", emfPlot, true},
     {"part.tif", tiffPlot, true},
     {"part.pcl", pclPlot, true},
     {"part-export.png", pngExport, true},

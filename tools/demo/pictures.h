@@ -49,6 +49,7 @@ int labelsPicture(PictureRun& run);
 int buffersPicture(PictureRun& run);
 int epsPlot(PictureRun& run);
 int hpglPlot(PictureRun& run);
+int emfPlot(PictureRun& run);
 int tiffPlot(PictureRun& run);
 int pclPlot(PictureRun& run);
 int pngExport(PictureRun& run);
