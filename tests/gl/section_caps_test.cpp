@@ -4,6 +4,7 @@
 // the profile cap's record and the image frame's bars.
 
 #include <morvel/disp/globals.h>
+#include <morvel/disp/maths.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/prim.h>
 #include <morvel/disp/redraw.h>
@@ -203,6 +204,30 @@ TEST_P(SectionCaps, TheCutIsFilledWithTheCapColour)
     EXPECT_TRUE(capColoured(25, -25));
     EXPECT_TRUE(isBackground(64 + 40, 64));  // the cap stays within the cut solid
     EXPECT_TRUE(isBackground(64, 64 - 40));
+}
+
+// The cap lies in the plane that clips it: wherever the plane falls, no
+// rounding may clip it away (at z = 0 the plane's numbers are exact).
+TEST_P(SectionCaps, TheCapIsWholeWhereverThePlaneFalls)
+{
+    // A plane turned toward the eye, as in a view from the side and above.
+    _Dmatrix3 tilted = TgIdentMat;
+    tilted.flag = 0;
+    diRotMat(1, 0, 0, 0.5, &tilted);
+    diRotMat(0, 1, 0, 0.35, &tilted);
+    pub().dynSection.setBasePlane(tilted);
+    for (const double offset : {kHalf / 3.0, -kHalf / 7.0, 0.1}) {
+        SCOPED_TRACE(offset);
+        clearView();
+        glClear(GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        pub().dynSection.setPlaneOffset(0, offset);
+        capRun(0);
+        int capped = 0, samples = 0;
+        for (int y = -16; y <= 16; y += 4)
+            for (int x = -16; x <= 16; x += 4, ++samples)
+                capped += capColoured(x, y);
+        EXPECT_EQ(capped, samples);
+    }
 }
 
 TEST_P(SectionCaps, HatchingShowsTheHatchOverTheCapColour)

@@ -36,9 +36,6 @@ void sectionedModel(const Host& host)
     // The hatch is keyed out of the cap's colour: a blended item.
     diDrawSetupFacetsTransFront();
     diClipSetBuff(3);
-    // The cap lies in its own plane: clipped by it, rounding would keep
-    // only some of its pixels. The stencil alone bounds it.
-    diClipPln(0);
     diShaderOff();
     diSectCap(0, &box);
     diShaderOff();

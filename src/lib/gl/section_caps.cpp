@@ -130,6 +130,10 @@ void fittedRect(const TsLim3& box, const _Dmatrix3& m, float x[2], float y[2])
     y[0] = float(iy[1] + 1), y[1] = float(iy[0] - 1);
 }
 
+// How far a cap sits inside its plane, as a share of its larger side: well
+// below a pixel while the cap fits the view.
+constexpr double kCapInset = 1e-4;
+
 void turnAboutZ(_Dmatrix3& m, double degrees)
 {
     const double o[3] = {m.m[0][3], m.m[1][3], m.m[2][3]};
@@ -224,11 +228,16 @@ void diSectCap(int angle, const TsLim3* box)
             fittedRect(*box, m, x, y);
         }
         quad.frame = m;
-        for (int r = 0; r < 3; ++r)
-            quad.frame.m[r][3] += x[1] * m.m[r][0] + y[1] * m.m[r][1];
-        quad.frame.flag = 0;
         quad.width = double(x[0]) - x[1];
         quad.height = double(y[0]) - y[1];
+        // The cap lies in its own plane, which clips it: by rounding, most of
+        // its pixels would fall on the cut-away side. A hair toward the side
+        // the plane keeps (against the cap's facing sign) puts all of it
+        // inside, while the other planes still bound it.
+        const double inward = -cap.sign * kCapInset * std::max(std::abs(quad.width), std::abs(quad.height));
+        for (int r = 0; r < 3; ++r)
+            quad.frame.m[r][3] += x[1] * m.m[r][0] + y[1] * m.m[r][1] + inward * m.m[r][2];
+        quad.frame.flag = 0;
         quad.textureScale[0] = quad.width / hatch.size;
         quad.textureScale[1] = quad.height / hatch.size;
         v.primTable.textureQuad3(&quad);
