@@ -274,6 +274,51 @@ TEST(RasterImages, HeadersAskingTooMuchAreRefusedBeforeTheRead)
     TqMemFree(&flat.pixels);
 }
 
+// A PNG's reader allocates what a chunk's length claims before it reads the
+// chunk, a ping included: a file whose chunks do not hold together is refused
+// from its structure (203), by the loads and by the size questions alike.
+TEST(RasterImages, PngChunksThatDoNotHoldTogetherAreRefusedBeforeAnyRead)
+{
+    // The first chunk is not IHDR and claims about 1.1 GB (found by fuzzing).
+    const std::vector<uint8_t> bogusFirst = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x42, 0x00, 0x00, 0x00, 0x42, 0x48, 0x44, 0x52,
+        0x00, 0x00, 0x00, 0x04, 0x00, 0x00, 0x00, 0x04, 0x08, 0x00, 0x00, 0x00, 0x00, 0x88, 0x9a, 0xc1,
+        0xa2, 0x00, 0x00, 0x00, 0x1c, 0x09, 0x44, 0x41, 0x54, 0x08, 0x5b, 0x63, 0x64, 0x92, 0x63, 0x97,
+        0x65, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x46, 0x47, 0x0d, 0x0a, 0x1a, 0x0a,
+        0x00, 0x00};
+    // A sound IHDR, then a chunk whose length runs far past the end.
+    std::vector<uint8_t> longChunk = hostilePng(4, 4, 8, 0, 0);
+    longChunk.resize(8 + 25);  // signature and IHDR only
+    const uint8_t claim[] = {0x7f, 0xff, 0xff, 0xf0, 't', 'E', 'X', 't'};
+    longChunk.insert(longChunk.end(), std::begin(claim), std::end(claim));
+    for (const auto& bytes : {bogusFirst, longChunk}) {
+        std::ofstream("broken.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        morvel::test::ErrLogCapture log;
+        int w = -1, h = -1;
+        EXPECT_EQ(diImageSize("broken.png", &w, &h), 1);
+        EXPECT_TRUE(log.has(TqDispErrID(), 203));
+        log.clear();
+        uint8_t** rows = nullptr;
+        EXPECT_EQ(diImgArrayLoad("broken.png", &w, &h, nullptr), 1);
+        EXPECT_EQ(diImgArrayLoad("broken.png", &w, &h, &rows), 1);
+        EXPECT_EQ(rows, nullptr);
+        log.clear();
+        _Dimage image = record("broken.png");
+        EXPECT_EQ(diImageLoad(0, &image), 1);
+        EXPECT_TRUE(log.has(TqDispErrID(), 203));
+        EXPECT_EQ(image.pixels, nullptr);
+    }
+
+    // A sound file still answers its size.
+    const uint8_t plain[4][4] = {{9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}, {9, 9, 9, 255}};
+    ASSERT_TRUE(writeImageFile("sound.png", 8, 6, quadrants(8, 6, plain)));
+    int w = 0, h = 0;
+    EXPECT_EQ(diImageSize("sound.png", &w, &h), 0);
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 6);
+}
+
 // Names the image library would take as a command, a list or a coder are
 // file names here: nothing runs, and a file of that name is read as a file.
 TEST(RasterImages, NamesAreFilesNeverCommandsListsOrCoders)

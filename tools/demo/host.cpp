@@ -143,6 +143,8 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
     diSetVuMat(&frame);
     diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawCallback)), 0, nullptr);
     diSetAppFuncPtr(1, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(pickCallback)), 0, this);
+    // The section fits itself to the box the host answers.
+    TgDspPtrs.modelBox = modelBoxCallback;
 
     if (!upload(error))
         return false;
@@ -155,6 +157,7 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
 void Host::stop()
 {
     overlay = nullptr;
+    model = nullptr;
     if (!started_ && !dc_)
         return;
     if (started_) {
@@ -178,6 +181,8 @@ void Host::stop()
     rc_ = nullptr;
     dc_ = nullptr;
     highlight_ = -1;
+    materialId_ = 0;
+    materialName_.clear();
     style_ = Style::Shaded;
     if (gHost == this)
         gHost = nullptr;
@@ -199,7 +204,7 @@ bool Host::upload(std::string& error)
         for (size_t i = 0; i < part_.faces.size(); ++i) {
             if ((int(i) == highlight_) != (id == kHiliteId))
                 continue;
-            if (diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &part_.faces[i].mesh) != 0) {
+            if (diVBOBrepFace_Add(nullptr, materialId_, 0, 0, materialName_.c_str(), &part_.faces[i].mesh) != 0) {
                 error = "the face \"" + part_.faces[i].name + "\" was refused";
                 return false;
             }
@@ -236,24 +241,63 @@ bool Host::setHighlight(int face, std::string& error)
     return upload(error);
 }
 
+bool Host::setMaterial(int id, const std::string& name, std::string& error)
+{
+    materialId_ = id;
+    materialName_ = name;
+    return upload(error);
+}
+
 // A buffer draw answers 0 when the item must go another way: no buffers at
 // this level, or the bounding-box device measuring for zoom-all. Then the
 // records go through the primitive table, as they do for the pick device.
+// The buffers hold what the screen draws; a plot device takes the records.
 void Host::drawFaces(int partId) const
 {
-    if (uploaded_ && diVBOBrepFace_Draw(kPartName, partId) != 0)
-        return;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    if (plotting())
+        return;  // a vector plot shows the part's edges
+    if (uploaded_ && pub.curDevice == DISP_DEV_SCREEN && diVBOBrepFace_Draw(kPartName, partId) != 0)
+        return;
     for (size_t i = 0; i < part_.faces.size(); ++i)
         if ((int(i) == highlight_) == (partId == kHiliteId))
             pub.primTable.triStrip3(kPartName, 0, const_cast<_DfaceMesh*>(&part_.faces[i].mesh));
 }
 
+void Host::drawFaces() const
+{
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    drawFaces(kPartId);
+    if (highlight_ >= 0) {
+        pub.hostHilite = 1;
+        drawFaces(kHiliteId);
+        pub.hostHilite = 0;
+    }
+}
+
+TsLim3 Host::modelBox() const
+{
+    return TsLim3{part_.boxMin[0], part_.boxMax[0], part_.boxMin[1], part_.boxMax[1], part_.boxMin[2],
+                  part_.boxMax[2]};
+}
+
+void Host::modelBoxCallback(TsLim3* box)
+{
+    if (gHost && box)
+        *box = gHost->modelBox();
+}
+
+bool Host::plotting()
+{
+    const int device = YkDispPubVars::get(nullptr).curDevice;
+    return device == DISP_DEV_EPS || device == DISP_DEV_HPGL || device == DISP_DEV_EMF;
+}
+
 void Host::drawEdges() const
 {
-    if (uploaded_ && diVBOBrepEdge_Draw(kPartName, kPartId) != 0)
-        return;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    if (uploaded_ && pub.curDevice == DISP_DEV_SCREEN && diVBOBrepEdge_Draw(kPartName, kPartId) != 0)
+        return;
     for (const Edge& e : part_.edges) {
         _Dpline3 record = e.record;
         record.head.color = edgeColor(e);
@@ -261,41 +305,58 @@ void Host::drawEdges() const
     }
 }
 
+// The library hands the draw callback the active view alone; in a layout
+// of several views the host draws each visible one in its viewport, then
+// its border. Measuring devices get the one view they measure.
 int Host::drawCallback(int)
 {
     Host* h = gHost;
     if (!h)
         return 0;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    const DspWin* win = pub.dspWin;
+    if (!win || win->visibleCount <= 1 || pub.curDevice != DISP_DEV_SCREEN) {
+        h->drawView();
+        return 0;
+    }
+    const int active = win->active;
+    const std::vector<int> views(win->visibleIds, win->visibleIds + std::min(win->visibleCount, 12));
+    for (int view : views) {
+        diSetVu(view);
+        h->drawView();
+        diDrawVuBorder(view, pub.drawMode);
+    }
+    diSetVu(active);
+    return 0;
+}
+
+void Host::drawView() const
+{
     diClearActVu();
-    if (h->style_ == Style::Shaded) {
+    if (model) {
+        model();
+    } else if (style_ == Style::Shaded) {
         diDrawSetupFaceOpaque();
-        h->drawFaces(kPartId);
-        if (h->highlight_ >= 0) {
-            pub.hostHilite = 1;
-            h->drawFaces(kHiliteId);
-            pub.hostHilite = 0;
-        }
+        drawFaces();
         diDrawSetupWire();
-        h->drawEdges();
+        drawEdges();
     } else {
         // Faces fill the depth buffer only; edges behind them are drawn in
         // the hidden-line style, then the visible ones over them.
         diDrawSetupHiddenSetup();
-        h->drawFaces(kPartId);
-        if (h->highlight_ >= 0)
-            h->drawFaces(kHiliteId);
+        drawFaces(kPartId);
+        if (highlight_ >= 0)
+            drawFaces(kHiliteId);
         diDrawSetupWireHidden();
-        h->drawEdges();
+        drawEdges();
         diDrawSetupWire();
-        h->drawEdges();
+        drawEdges();
     }
-    if (h->overlay) {
+    if (overlay) {
         diDrawSetupWire();
-        h->overlay();
+        overlay();
     }
     diShaderOff();
-    return 0;
 }
 
 // The pick pass: each face through the primitive table, which hands its

@@ -46,10 +46,23 @@ public:
     bool setStyle(Style style, std::string& error);
     // The face drawn highlighted, -1 for none; the part's buffers follow.
     bool setHighlight(int face, std::string& error);
+    // The material every face is uploaded with: its id and the name it was
+    // registered under; 0 and "" for none. The part's buffers follow.
+    bool setMaterial(int id, const std::string& name, std::string& error);
 
     // Drawn in the wire pass after the part's edges, as a host draws its
     // annotations; empty for none.
     std::function<void()> overlay;
+    // Draws the part in place of the plain passes of the style, as a host
+    // runs a pass sequence of its own (a section's stencil passes); it draws
+    // through drawFaces and drawEdges. Empty for the plain passes.
+    std::function<void()> model;
+    // Every face of the part (the highlighted one lit as such) and every
+    // edge, each through its buffer or the primitive table.
+    void drawFaces() const;
+    void drawEdges() const;
+    // The box of the part.
+    TsLim3 modelBox() const;
 
     // One repaint of the window through the library, read back. Adds the
     // repaint's time to frameSeconds.
@@ -66,15 +79,20 @@ public:
 private:
     bool upload(std::string& error);
     static int drawCallback(int view);
+    void drawView() const;
     static int pickCallback(int view, int arg, void* data);
+    static void modelBoxCallback(TsLim3* box);
+    // Whether a vector plot device is drawing.
+    static bool plotting();
     void drawFaces(int partId) const;
-    void drawEdges() const;
     _Dcolor edgeColor(const Edge& e) const;
     double depthAt(int face, const float world[3], const float towardEye[3]) const;
 
     const Part& part_;
     Style style_ = Style::Shaded;
     int highlight_ = -1;
+    int materialId_ = 0;
+    std::string materialName_;
     bool started_ = false;
     bool uploaded_ = false;
     HDC dc_ = nullptr;

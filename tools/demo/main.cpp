@@ -1,11 +1,11 @@
 // Example host: draws a sample B-rep part through the display library,
 // headless, and writes one PNG a picture into the output folder through the
-// library's image save.
+// library's image save, and the plot files the library's plot devices write.
 //
 //   morvel_demo [--size WxH] [--out DIR]     (default 1024x768, out)
 //
-// One line a picture (its file, size and the time of its frame), then the
-// total. Exit code 1, with the reason on stderr, when a step fails.
+// One line a picture (its file, its size in pixels or, for a plot, in
+// bytes, and the time of its frame), then the total. Exit code 1, with the reason on stderr, when a step fails.
 #include "pictures.h"
 
 #include <chrono>
@@ -101,26 +101,36 @@ int run(const Options& o)
     double frames = 0;
     for (size_t i = 0; i < demo::kPictureCount; ++i) {
         const demo::Picture& p = demo::kPictures[i];
-        demo::PictureRun r{host, part, o.width, o.height, {}, {}, {}};
+        const fs::path file = o.out / p.file;
+        demo::PictureRun r{host, part, o.width, o.height, {}, {}, {}, file};
         // Every picture starts from a fresh start-up of the library.
         if (!host.start(o.width, o.height, 0, r.error))
             return failed(std::string(p.file) + ": " + r.error);
         host.frameSeconds = 0;
+        // A plot left by an earlier run must not pass for this one's.
+        if (p.ownFile)
+            fs::remove(file, ec);
         if (p.make(r) != 0)
             return failed(std::string(p.file) + ": " + r.error);
         const double frame = host.frameSeconds;
         host.stop();
-        if (r.image.width <= 0 || r.image.rgba.size() != size_t(r.image.width) * r.image.height * 4)
-            return failed(std::string(p.file) + ": the picture drew no image");
-        if (!showsSomething(r.image))
-            return failed(std::string(p.file) + ": the picture shows nothing but the background");
-        // The library's own image save: the format from the extension, the
-        // name only ever read as a file name.
-        const fs::path file = o.out / p.file;
-        if (diImageSave(file.c_str(), r.image.width, r.image.height, r.image.rgba.data()) != 0)
-            return failed("cannot write " + file.string());
         frames += frame;
-        std::printf("%-18s %4d x %-4d  frame %7.1f ms\n", p.file, r.image.width, r.image.height, frame * 1000);
+        if (p.ownFile) {
+            const uintmax_t bytes = fs::file_size(file, ec);
+            if (ec || bytes == 0)
+                return failed(std::string(p.file) + ": the plot wrote no file");
+            std::printf("%-18s %9ju bytes  frame %7.1f ms\n", p.file, bytes, frame * 1000);
+        } else {
+            if (r.image.width <= 0 || r.image.rgba.size() != size_t(r.image.width) * r.image.height * 4)
+                return failed(std::string(p.file) + ": the picture drew no image");
+            if (!showsSomething(r.image))
+                return failed(std::string(p.file) + ": the picture shows nothing but the background");
+            // The library's own image save: the format from the extension, the
+            // name only ever read as a file name.
+            if (diImageSave(file.c_str(), r.image.width, r.image.height, r.image.rgba.data()) != 0)
+                return failed("cannot write " + file.string());
+            std::printf("%-18s %4d x %-4d  frame %7.1f ms\n", p.file, r.image.width, r.image.height, frame * 1000);
+        }
         if (!r.note.empty())
             std::printf("    %s\n", r.note.c_str());
     }

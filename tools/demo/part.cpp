@@ -34,6 +34,7 @@ double dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 struct Sample {
     Vec point, normal;
+    double k1 = 0, k2 = 0;  // principal curvatures, convex positive
 };
 
 // A point of the outline (the rounded rectangle seen from above) with its
@@ -114,6 +115,7 @@ Face gridFace(const std::string& name, int columns, int rows, const std::functio
             const Vec n = len > 0 ? (1 / len) * s.normal : Vec{0, 0, 1};
             f.positions.insert(f.positions.end(), {float(s.point.x), float(s.point.y), float(s.point.z)});
             f.normals.insert(f.normals.end(), {float(n.x), float(n.y), float(n.z)});
+            f.curvatures.insert(f.curvatures.end(), {float(s.k1), float(s.k2)});
         }
     const auto index = [columns](int c, int r) { return int32_t(r * (columns + 1) + c); };
     const auto point = [&f](int32_t i) {
@@ -178,7 +180,7 @@ Face boreFace(const std::string& name, double radius, double z0, double z1, int 
     return gridFace(name, n, rows, [&](int c, int r) {
         const double angle = 2 * kPi * c / n;
         const double cs = std::cos(angle), sn = std::sin(angle);
-        return Sample{{radius * cs, radius * sn, z0 + (z1 - z0) * r / rows}, {-cs, -sn, 0}};
+        return Sample{{radius * cs, radius * sn, z0 + (z1 - z0) * r / rows}, {-cs, -sn, 0}, -1 / radius, 0};
     });
 }
 
@@ -236,7 +238,10 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
         part.faces.push_back(gridFace((p.arc ? "cylindrical wall, " : "planar wall, ") + where, n, kWallRows,
                                       [&](int c, int r) {
                                           const OutlinePoint o = onSegment(p, double(c) / n, 0);
-                                          return Sample{{o.x, o.y, wallTop * r / kWallRows}, {o.nx, o.ny, 0}};
+                                          return Sample{{o.x, o.y, wallTop * r / kWallRows},
+                                                        {o.nx, o.ny, 0},
+                                                        p.arc ? 1 / kCornerRadius : 0,
+                                                        0};
                                       }));
         // The fillet's profile: a quarter circle from the wall's top to the
         // top face, its normal turning from outward to up.
@@ -245,8 +250,15 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
                                           const double t = 0.5 * kPi * r / kFilletRows;
                                           const double inset = kFilletRadius * (1 - std::cos(t));
                                           const OutlinePoint o = onSegment(p, double(c) / n, inset);
+                                          // Across the profile 1/r; along it, at a corner, the
+                                          // turn of a circle about the corner's axis seen
+                                          // along the normal.
+                                          const double around =
+                                              kCornerRadius - kFilletRadius + kFilletRadius * std::cos(t);
                                           return Sample{{o.x, o.y, wallTop + kFilletRadius * std::sin(t)},
-                                                        {o.nx * std::cos(t), o.ny * std::cos(t), std::sin(t)}};
+                                                        {o.nx * std::cos(t), o.ny * std::cos(t), std::sin(t)},
+                                                        1 / kFilletRadius,
+                                                        p.arc ? std::cos(t) / around : 0};
                                       }));
     }
     part.faces.push_back(capFace("planar top", kFilletRadius, kCounterboreRadius, kHeight, true));
@@ -299,6 +311,7 @@ void buildPart(Part& part, _Dcolor faceColor, _Dcolor edgeColor)
         m.indices = f.runs.data();
         m.positions = f.positions.data();
         m.normals = f.normals.data();
+        m.curvatures = f.curvatures.data();
         for (int k = 0; k < 3; ++k) {
             m.boxMin[k] = 1e30f;
             m.boxMax[k] = -1e30f;

@@ -15,6 +15,9 @@ namespace demo {
 struct Face {
     std::string name;
     std::vector<float> positions, normals;  // three a vertex
+    // The principal curvatures at each vertex, two a vertex: positive where
+    // the face bends away from its normal (convex), negative where toward.
+    std::vector<float> curvatures;
     std::vector<int32_t> runs;              // strips: length, then its indices
     int32_t runCount = 0;
     std::vector<std::array<int32_t, 3>> triangles;  // the same triangles, for the host's own tests

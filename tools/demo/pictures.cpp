@@ -11,6 +11,20 @@ const Picture kPictures[] = {
     {"part-background.png", backgroundPicture},
     {"part-offscreen.png", offscreenPicture},
     {"part-sheet.png", sheetPicture},
+    {"part-section.png", sectionPicture},
+    {"part-arrow.png", arrowPicture},
+    {"part-analysis.png", analysisPicture},
+    {"part-metal.png", metalPicture},
+    {"part-shadow.png", shadowPicture},
+    {"part-layout.png", layoutPicture},
+    {"part-labels.png", labelsPicture},
+    {"part-buffers.png", buffersPicture},
+    {"part.eps", epsPlot, true},
+    {"part.hpgl", hpglPlot, true},
+    {"part.emf", emfPlot, true},
+    {"part.tif", tiffPlot, true},
+    {"part.pcl", pclPlot, true},
+    {"part-export.png", pngExport, true},
 };
 const size_t kPictureCount = sizeof kPictures / sizeof kPictures[0];
 

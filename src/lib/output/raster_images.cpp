@@ -150,22 +150,54 @@ bool affordable(uint64_t columns, uint64_t rows)
     return columns <= kImageMaxSide && rows <= kImageMaxSide && columns * rows <= kImageMaxArea;
 }
 
-// Whether a PNG file's header claims a picture one read may not cost, or
-// more pixel bytes than the file's size can hold. Other files, and files
-// whose header cannot be read, are left to the ping.
-bool pngHeaderRefused(const char* fileName)
+enum class PngHeader {
+    NotPng,     // no PNG signature: left to the ping
+    Broken,     // the chunks do not hold together
+    TooCostly,  // more than one read may cost, or than the file can hold
+    Fine,
+};
+
+// What a PNG file's header and chunk structure promise. The first chunk must
+// be the 13-byte IHDR, and no chunk may claim more bytes than the file has
+// left: the PNG reader allocates what a chunk's length claims before it
+// reads it, even for a ping.
+PngHeader pngHeader(const char* fileName)
 {
     FILE* file = nullptr;
     if (TqFileOpen(&file, fileName, "rb") != 0 || !file)
-        return false;
+        return PngHeader::NotPng;
     uint8_t head[8 + 8 + 13] = {};
     const bool read = std::fread(head, 1, sizeof head, file) == sizeof head;
     std::fseek(file, 0, SEEK_END);
     const long fileBytes = std::ftell(file);
+    if (fileBytes <= 0 || std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0) {
+        std::fclose(file);
+        return PngHeader::NotPng;
+    }
+    if (!read || bigEndian32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0) {
+        std::fclose(file);
+        return PngHeader::Broken;
+    }
+    // Every chunk: length, type, data, CRC.
+    bool chunksFit = true;
+    for (uint64_t at = 8; at < uint64_t(fileBytes);) {
+        uint8_t chunk[8];
+        if (std::fseek(file, long(at), SEEK_SET) != 0 || std::fread(chunk, 1, sizeof chunk, file) != sizeof chunk) {
+            chunksFit = false;
+            break;
+        }
+        const uint64_t next = at + 12 + bigEndian32(chunk);
+        if (next > uint64_t(fileBytes)) {
+            chunksFit = false;
+            break;
+        }
+        if (std::memcmp(chunk + 4, "IEND", 4) == 0)
+            break;
+        at = next;
+    }
     std::fclose(file);
-    if (!read || fileBytes <= 0 || std::memcmp(head, kPngSignature, sizeof kPngSignature) != 0 ||
-        std::memcmp(head + 12, "IHDR", 4) != 0)
-        return false;
+    if (!chunksFit)
+        return PngHeader::Broken;
     const uint64_t width = bigEndian32(head + 16);
     const uint64_t height = bigEndian32(head + 20);
     const uint64_t depth = head[24];
@@ -174,7 +206,9 @@ bool pngHeaderRefused(const char* fileName)
     // The pixel bits alone, without the row filter bytes: never above what
     // the file must really hold.
     const uint64_t pixelBytes = (width * depth * channels + 7) / 8 * height;
-    return !affordable(width, height) || pixelBytes / kDeflateMaxExpansion > uint64_t(fileBytes);
+    if (!affordable(width, height) || pixelBytes / kDeflateMaxExpansion > uint64_t(fileBytes))
+        return PngHeader::TooCostly;
+    return PngHeader::Fine;
 }
 
 // The image library's image and its supporting records for one read or write.
@@ -258,7 +292,8 @@ void dropPixels(_Dimage& image)
 // for a size the file cannot have.
 int headerAffordable(MagickJob& read, const char* fileName)
 {
-    if (!pngHeaderRefused(fileName)) {
+    const PngHeader png = pngHeader(fileName);
+    if (png == PngHeader::NotPng || png == PngHeader::Fine) {
         Image* header = PingImage(read.info, read.exception);
         read.report();
         if (!header)
@@ -270,6 +305,17 @@ int headerAffordable(MagickJob& read, const char* fileName)
     }
     TqErrLogNum(TqDispErrID(), kAlertImageTooCostly, fileName, 0);
     return 1;
+}
+
+// For a size question, which reads the header alone: a PNG whose chunks do
+// not hold together is refused (logged), since even a ping allocates what
+// their lengths claim.
+bool pngRefusedLogged(const char* fileName)
+{
+    if (pngHeader(fileName) != PngHeader::Broken)
+        return false;
+    TqErrLogNum(TqDispErrID(), kAlertImageTooCostly, fileName, 0);
+    return true;
 }
 
 // Steps 5 to 9 of a load: the file is readable and its status is new.
@@ -428,6 +474,8 @@ int diImageSize(const char* fileName, int* width, int* height)
     MagickJob read;
     if (!read.name(fileName))
         return 1;
+    if (pngRefusedLogged(fileName))
+        return 1;
     read.image = PingImage(read.info, read.exception);
     read.report();
     constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
@@ -487,7 +535,7 @@ int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** arr
     // A size question reads the header only; a read costs no more than a
     // load may.
     read.info->number_scenes = 1;
-    if (array && headerAffordable(read, fileName) != 0)
+    if (array ? headerAffordable(read, fileName) != 0 : pngRefusedLogged(fileName))
         return 1;
     read.image = array ? ReadImage(read.info, read.exception) : PingImage(read.info, read.exception);
     read.report();
