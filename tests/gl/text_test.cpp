@@ -323,6 +323,37 @@ TEST_P(BalloonOnScreen, BackgroundBoxAndLeaderLandWhereTheyAreAsked)
     EXPECT_LE(nearest, 2);
 }
 
+// A window-pixel balloon lies in front of the model: its leader too, not
+// only its box and frame.
+TEST_P(BalloonOnScreen, TheLeaderOfABalloonInFrontShowsOverTheModel)
+{
+    if (GetParam() < 20)
+        GTEST_SKIP() << "the fixed-function balloon draws in the view's pixel projection, at no depth of its own";
+    _Dballoon b{};
+    b.text = "Hi";
+    b.anchor[0] = 30;
+    b.anchor[1] = 98;
+    b.windowPixels = 1;
+    b.quadrant = 1;
+    b.leader = 2;
+    b.leaderDx = 20;
+    b.leaderDy = 20;
+    b.fontName = "DejaVu Sans";
+    b.fontSize = 10;
+    b.wire = {0, {0, 255, 0}, 0, 1};
+    // Something of the model nearer than the view plane everywhere.
+    glClearDepth(0.2);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearDepth(1.0);
+    diDrawSetupWire();
+    glEnable(GL_DEPTH_TEST);
+    ASSERT_EQ(pub().primTable.balloon(&b), 0);
+    int nearest = 1000;
+    for (const auto& p : drawnPixels())
+        nearest = std::min(nearest, std::abs(p.first - 30) + std::abs(p.second - 30));
+    EXPECT_LE(nearest, 2);
+}
+
 INSTANTIATE_TEST_SUITE_P(Levels, BalloonOnScreen, ::testing::Values(15, 32));
 
 // Text drawn while an entity shader is on still comes out in its colour:

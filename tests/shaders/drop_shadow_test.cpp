@@ -14,6 +14,7 @@
 #include <morvel/disp/maths.h>
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/views.h>
+#include <morvel/disp/shader.h>
 #include <morvel/disp/shadow.h>
 #include <morvel/disp/vbo.h>
 
@@ -170,6 +171,23 @@ TEST_F(DropShadow, ATopViewShowsASoftDarkRegionUnderThePartAndABottomViewNone)
     EXPECT_GL_CLEAN();
 }
 
+TEST_F(DropShadow, TheImageIsTheModelOnWhiteWhateverTheHostsClearColour)
+{
+    // A host that cleared its window dark blue just before.
+    YkGLClearColor(0.1f, 0.0f, 0.5f, 1.0f);
+    ASSERT_EQ(diDShadowSave(), 0);
+    // The host's clear colour is its own again.
+    GLfloat clear[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+    EXPECT_FLOAT_EQ(clear[2], 0.5f);
+    const int centre = greyAfterDraw(128, 128);
+    EXPECT_LT(centre, 120);
+    // Soft toward the square's edge, and the floor just beyond it hardly
+    // touched.
+    EXPECT_GT(readPixel(128 + 19, 128)[1], centre + 20);
+    EXPECT_GT(readPixel(128 + 21, 128)[1], 150);
+}
+
 TEST_F(DropShadow, TheDrawGivesTheHostsMatricesAndShaderBack)
 {
     ASSERT_EQ(diDShadowSave(), 0);
@@ -180,8 +198,12 @@ TEST_F(DropShadow, TheDrawGivesTheHostsMatricesAndShaderBack)
     ASSERT_EQ(diMatPush(&m), 0);
     diShaderOn(kShdrQuad3);
     const uint32_t program = TgDspShdrActiveId;
+    HbDi::GLSLProgram* const active = DspShdrActive;
     ASSERT_NE(program, 0u);
     greyAfterDraw(128, 128);
+    // The matrices come back through the host's program's own uniforms.
+    EXPECT_EQ(DspShdrActive, active);
+    EXPECT_GL_CLEAN();
     EXPECT_EQ(pub().matDepth, 2);
     EXPECT_DOUBLE_EQ(pub().modelMat.m[0][3], 6.0);
     EXPECT_EQ(TgDspShdrActiveId, program);

@@ -245,7 +245,9 @@ int drBalloon(void* record)
     if (!result && rec->leader == 2 && v.primTable.line2) {
         const float* from = g.sx == g.sy ? g.l1 : g.l2;
         _Dline2 leader{rec->wire, from[0], from[1], anchor2[0], anchor2[1]};
-        screenShader(kShdrWireScreen, 0);
+        // At the balloon's depth, as its frame: at the view plane the model
+        // in front of it would hide the leader of a balloon drawn in front.
+        screenShader(kShdrWireScreen, g.az + kAboveBox);
         result = v.primTable.line2(0, &leader);
         diShdrOff();
     }

@@ -138,7 +138,13 @@ int diDShadowSave()
     p.shadowPixelRatio = v.devWidth / float(w);
 
     target->startRender();
+    // The image is the model dark on white, whatever colour the host's last
+    // clear left: any other colour would darken the whole quad.
+    GLfloat clearWas[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, clearWas);
+    YkGLClearColor(1.0f, 1.0f, 1.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    YkGLClearColor(clearWas[0], clearWas[1], clearWas[2], clearWas[3]);
     const int depthTestWas = YkGLDepthTest(1);
     glZState = kDepthFullyOn;
     if (TgDspPtrs.pixelTolerance && xScaleWas != 0)
@@ -220,9 +226,12 @@ int diDShadowDraw()
 
     // The host's program, then its matrices, so that the program gets its
     // own model matrix back.
-    if (programWas != 0 && activeWas)
+    // use() binds the program only: the matrices set below go through the
+    // active program's uniform table, which must be the host's again.
+    if (programWas != 0 && activeWas) {
         activeWas->use();
-    else
+        DspShdrActive = activeWas;
+    } else
         diShdrOff();
     if (saved) {
         diMatRestore(savedCount, saved);
