@@ -78,6 +78,28 @@ def hier():
     return out
 
 
+def stream(*values):
+    """A copious stream as the copious target reads it: a small integer
+    -64 to 190 is one byte (value + 64), anything else 255 and the float."""
+    out = b""
+    for v in values:
+        if float(v).is_integer() and -64 <= v <= 190:
+            out += bytes([int(v) + 64])
+        else:
+            out += bytes([255]) + f32(v)
+    return out
+
+
+def supp_excerpt(name, records):
+    """The first records of a definition file of data/supp, comments kept."""
+    with open(os.path.join(HERE, "..", "..", "data", "supp", name), "rb") as f:
+        text = f.read()
+    at = 0
+    for _ in range(records):
+        at = text.index(b";", at) + 1
+    return text[:at] + b"\n"
+
+
 def write(target, name, data):
     folder = os.path.join(HERE, "corpus", target)
     os.makedirs(folder, exist_ok=True)
@@ -113,6 +135,29 @@ def main():
         write("prim", "screen-wire-" + name, screen + bytes([2 << 1]) + records[name])
         write("prim", "screen-edges-" + name, screen + bytes([1 | 5 << 1]) + records[name])
     write("prim", "screen-buffers-all", bytes([0x20, 1 | 1 << 1]) + records["triset"] + records["tristrip"] + records["hier"])
+
+    # copious: device byte (0 screen, 1 pick and its area, 2 box), the
+    # attribute head, then the stream: count, then opcode and operands.
+    lines = stream(4, 1, 10, 10, 2, -20, -20, 20, 20, 3, 3, 0, 0, 10, 0, 10, 10, 5, 0, 0, 15)
+    shapes = stream(5, 4, 2, 4, 3, -10, -10, 10, -10, 10, 10, -10, 10, 0, 0, 5, 0, 5, 5,
+                    6, 0, 0, 20, 0, 90.5, 20, 30, 30, 6, 21, 0, 3, 0, 0, 10, 0, 0, 10,
+                    8, 255, 0, 0)
+    flips = stream(6, 16, 0, 0.5, 10, 10, 1, 5, 5, 17, 18, 1, 4, 0, 0, 9, 0, 9, 9, 0, 9,
+                   15, 2, 14, 1)
+    image = stream(2, 28, 3, 102, 117, 122, 0, 0, 40, 30, 9, 3)
+    for device, head in (("screen", bytes([0])), ("pick", bytes([1, 180, 180, 40, 40])), ("box", bytes([2]))):
+        write("copious", device + "-lines", head + wire_head() + lines)
+        write("copious", device + "-shapes", head + wire_head((0, 0, 255)) + shapes)
+    write("copious", "screen-flips", bytes([0]) + wire_head() + flips)
+    write("copious", "pick-image", bytes([1, 180, 180, 40, 40]) + bytes([8 | 16, 0, 255, 0, 0, 1]) + image)
+    write("copious", "short", bytes([2]) + wire_head() + stream(3, 1, 0, 0, 3, 9, 1, 2))
+
+    # definitions: 0 markers, 1 line styles, 2 sheet sizes, then the file.
+    write("definitions", "markers", bytes([0]) + supp_excerpt("DEF_MARKER", 6))
+    write("definitions", "styles", bytes([1]) + supp_excerpt("DEF_STYLE", 8))
+    write("definitions", "sheets", bytes([2]) + supp_excerpt("DEF_SHEET", 6))
+    write("definitions", "markers-small", bytes([0]) + b"MAX_REALS,16;\nX,3,2,1,0.5,0.5,5,0,0,1;\nY,4,1,3,2,0,0,1,1;")
+    write("definitions", "styles-plot", bytes([1]) + b"DASH,1,200,4,4;\nP_DASH,1,6,4,2;\nP_DOT,2,2.5,0.5,2;")
 
 
 if __name__ == "__main__":

@@ -37,6 +37,22 @@ TEST_F(ScreenTest, ArcPassingZeroLiesOnItsRadiusAndEndsExactlyAtItsAngles)
     }
 }
 
+TEST_F(ScreenTest, ArcAnglesThatAreNoNumberDrawNothingAndHugeOnesStayOnTheCircle)
+{
+    const double centre[2] = {0, 0};
+    auto v = feedback([&] {
+        EXPECT_EQ(pub().devTable.arc2(0, centre, 50.0, NAN, 1.0), 1);
+        EXPECT_EQ(pub().devTable.arc2(0, centre, 50.0, 0.0, NAN), 1);
+    });
+    EXPECT_TRUE(v.empty());
+    // Reduced exactly, an angle of 1e30 radians starts and ends the arc at
+    // one point of the circle.
+    v = feedback([&] { EXPECT_EQ(pub().devTable.arc2(0, centre, 50.0, 1e30, 1e30), 0); });
+    ASSERT_GE(v.size(), 2u);
+    for (const FbVertex& p : v)
+        EXPECT_NEAR(radiusOf(p), 50.0, 1e-3);
+}
+
 TEST_F(ScreenTest, FrameOfAThreeDimensionalArcPlacesIt)
 {
     _Dmatrix3 frame = TgIdentMat;

@@ -194,6 +194,13 @@ TEST(GeometryArcs, ArcPointsAcrossZero) {
     for (int i = 0; i < n; ++i) EXPECT_NEAR(pts[2 * i + 1], 2 * std::sin(plain[i] * deg), 1e-5) << i;
 
     EXPECT_EQ(diArc2DivPnts(c, 1, 0, 1, -5, &n, pts), 1);
+    // Angles that are no number are refused; a huge one reduces into a turn.
+    EXPECT_EQ(diArc2DivPnts(c, 1, NAN, 1, 5, &n, pts), 1);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(diArc2DivPnts(c, 1, 0, INFINITY, 5, &n, pts), 1);
+    ASSERT_EQ(diArc2DivPnts(c, 1, 1e30, 1e30, 5, &n, pts), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_NEAR(pts[0], std::cos(1e30), 1e-6);
 }
 
 struct Silhouettes : ::testing::Test {

@@ -54,6 +54,16 @@ TEST_F(LineStyles, StippleAndPlotRecordsFillTheirSlots)
     EXPECT_EQ(LnStippleFactor[3], 2);
 }
 
+TEST_F(LineStyles, FactorsAbove127StayPositive)
+{
+    // The fuzz target's input: a factor of 200 repeats each bit 200 times.
+    ASSERT_EQ(load("DASH,1,200,4,4;\nP_DASH,1,6,4,2;\nP_DOT,2,2.5,0.5,2;"), 0);
+    EXPECT_EQ(LnStippleFactor[1], 200);
+    EXPECT_EQ(LnStipplePtrn[1], 0x0F0F);
+    ASSERT_EQ(load("max,2,255,16;"), 0);
+    EXPECT_EQ(LnStippleFactor[2], 255);
+}
+
 TEST_F(LineStyles, SixteenNumbersFitTheLargerPatternAndSeventeenAreRefused)
 {
     ErrLogCapture log;

@@ -307,5 +307,48 @@ TEST_F(Arcs, ANegativeAngleIsDrawnCounterClockwiseInBothSpaces)
     EXPECT_EQ(captured().polylines.at(0).size(), size_t(2 * count));
 }
 
+TEST_F(Arcs, AnglesThatAreNoNumberAreRefusedAndHugeOnesStayWithinATurn)
+{
+    pub().printArcStep = 10.0f;
+    const double centre[2] = {0, 0};
+    EXPECT_EQ(drArc2Tess(centre, 10.0, NAN, 1.0), 1);
+    EXPECT_EQ(drArc2Tess(centre, 10.0, 0.0, NAN), 1);
+    EXPECT_TRUE(captured().polylines.empty());
+    // A copious arc with a NaN angle, as the fuzz target sent it: refused,
+    // and the stream ends there.
+    const std::vector<float> s = {2, 6, 0, 0, 10, std::nanf(""), 1, 1, 5, 5};
+    _Dcopious2 r{{}, int32_t(s.size()), s.data()};
+    const auto saved = pub().primTable;
+    const uint8_t drawClass = pub().drawClass;
+    pub().primTable.arc2 = drArc2;
+    pub().drawClass = 2;  // wire work
+    EXPECT_EQ(drCopious2(&r), 1);
+    pub().primTable = saved;
+    pub().drawClass = drawClass;
+    EXPECT_TRUE(captured().polylines.empty());
+
+    // An angle far beyond a turn still lands on the circle.
+    ASSERT_EQ(drArc2Tess(centre, 10.0, 1e30, 1e30), 0);
+    const auto& p = captured().polylines.at(0);
+    ASSERT_EQ(p.size(), 4u);
+    EXPECT_NEAR(p[0], p[2], 1e-3);
+    EXPECT_NEAR(p[1], p[3], 1e-3);
+}
+
+TEST_F(Arcs, CirclesFarLargerThanAnyViewHaveNoStep)
+{
+    // The fuzz target's circle of radius 1.36e13 asked for 36 million
+    // points; a plot step of 0.001 degree still has its 360,000.
+    TgPrintActive = 0;
+    const double centre[2] = {0, 0};
+    double step = 0;
+    EXPECT_EQ(diCalcArcDiv(1.36e13, &step), 1);
+    EXPECT_EQ(drCircle2Tess(0, centre, 1.36e13), 1);
+    TgPrintActive = 1;
+    pub().printArcStep = 0.001f;
+    ASSERT_EQ(diCalcArcDiv(1.0, &step), 0);
+    EXPECT_FLOAT_EQ(float(step), 0.001f);
+}
+
 }  // namespace
 }  // namespace prim_test

@@ -59,7 +59,7 @@ MORVEL_DISP_API int diArc2BinDiv(double tolerance, double radius, double* step);
 // Points (x, y float pairs) of an arc from start to end (radians, counter
 // clockwise) with a step in degrees; the first point lies at start, the last
 // at end. Room for 360 / step + 2 points is the caller's. 1 (count 0) when
-// the step is not a positive number.
+// the step is not a positive number or an angle is not a finite one.
 MORVEL_DISP_API int diArc2DivPnts(const double centre[2], double radius, double start, double end,
                                   double step, int* count, float* points);
 // Points of a full circle, the first repeated at the end.

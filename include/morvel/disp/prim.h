@@ -372,8 +372,9 @@ MORVEL_DISP_API int diInqCopSize(const float* stream, unsigned* size);
 // The step angle (degrees) for an arc of this radius: the chord stays within
 // about a pixel of the current view, or the plot step while printing. Grows
 // tessBuffer when the step needs more than it holds. 0, or 1 when no step
-// can be had (no view, a plot step that is no positive number) or the
-// buffer cannot grow (the old buffer is kept).
+// can be had (no view, a plot step that is no positive number, a step of
+// more than 262144 a half turn) or the buffer cannot grow (the old buffer
+// is kept).
 MORVEL_DISP_API int diCalcArcDiv(double radius, double* step);
 // The same with steps that halve from 90 degrees.
 MORVEL_DISP_API int diCalcArcBinDiv(double radius, double* step);
@@ -381,7 +382,8 @@ MORVEL_DISP_API int diCalcArcBinDiv(double radius, double* step);
 // ---- Projected tessellation -------------------------------------------------------
 // Arcs and circles in the modelling frame (or a placement's plane) as
 // polylines and polygons of device pixels. The device's result, or 1 when no
-// step or buffer could be had or the placement could not be pushed.
+// step or buffer could be had, the placement could not be pushed or an angle of
+// an arc is no finite number.
 MORVEL_DISP_API int drArc2Tess(const double centre[2], double radius, double start, double end);
 MORVEL_DISP_API int drArc3Tess(const _Dmatrix3* placement, double radius, double start, double end);
 MORVEL_DISP_API int drCircle2Tess(uint8_t fill, const double centre[2], double radius);

@@ -340,7 +340,8 @@ int diRegLstyleDef(int index, const char* definition)
         return 1;
     }
 
-    LnStippleFactor[index] = bytes[0];
+    // The factor is an unsigned byte: 128 to 255 repeat, they do not go negative.
+    LnStippleFactor[index] = static_cast<unsigned char>(def[0]);
     unsigned pattern = 0;
     unsigned runMask = 0xFFFF;  // drawn runs set bits, blank runs do not
     for (size_t i = 1; i < length; ++i) {

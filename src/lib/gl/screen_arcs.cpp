@@ -60,7 +60,8 @@ void arcVertex(const _Dmatrix3& frame, double r, double c, double s)
 // Reduced to [0, 360) degrees.
 double degrees0To360(double a)
 {
-    double d = (a - std::trunc(a / kTwoPi) * kTwoPi) * kRadToDeg;
+    // fmod is exact: a huge angle still lands within one turn.
+    double d = std::fmod(a, kTwoPi) * kRadToDeg;
     return d < 0 ? d + 360.0 : d;
 }
 
@@ -187,6 +188,9 @@ int screenArc(const _Dmatrix3& frame, double r, double a0, double a1)
         screenCircle(0, frame, r);
         return 0;
     }
+    // The table lookups need angles that are numbers.
+    if (!std::isfinite(a0) || !std::isfinite(a1))
+        return 1;
     if (tooLarge(frame, r))
         return doArc3Tess(&frame, r, a0, a1);
     double s = 0;

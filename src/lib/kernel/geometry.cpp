@@ -128,7 +128,8 @@ void putRadians(float* points, int& count, const double centre[2], double radius
 // Angle reduced by whole turns (truncating), in degrees within 0 to 360.
 double reducedDegrees(double rad) {
     const double turn = 2.0 * kPi;
-    double deg = (rad - std::trunc(rad / turn) * turn) * 180.0 / kPi;
+    // fmod is exact: a huge angle still lands within one turn.
+    double deg = std::fmod(rad, turn) * 180.0 / kPi;
     if (deg < 0) deg += 360.0;
     return deg;
 }
@@ -305,6 +306,7 @@ int diArc2DivPnts(const double centre[2], double radius, double start, double en
                   int* count, float* points) {
     *count = 0;
     if (!(step > 0) || !std::isfinite(step)) return 1;
+    if (!std::isfinite(start) || !std::isfinite(end)) return 1;
     int n = 0;
     putRadians(points, n, centre, radius, start);
     const double s = reducedDegrees(start), e = reducedDegrees(end);

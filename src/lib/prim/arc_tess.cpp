@@ -9,7 +9,6 @@
 #include <morvel/disp/config.h>
 #include <morvel/disp/vars.h>
 
-#include <climits>
 #include <cmath>
 #include <new>
 #include <vector>
@@ -26,8 +25,10 @@ constexpr double kRadToDeg = 57.29577951308232;
 constexpr double kDegToRad = 3.14159265358979323846 / 180.0;
 // Steps of a degree and coarser fit in this many pairs.
 constexpr int kWholeDegreePairs = 364;
-// Beyond this many half-turn steps the pair count would overflow an int.
-constexpr double kMaxHalfTurnSteps = (INT_MAX / 2 - 4) / 2;
+// More half-turn steps than this (a plot step of 0.001 degree still fits)
+// come only from circles many times larger than any view: their tens of
+// millions of points would hold the drawing for seconds each.
+constexpr double kMaxHalfTurnSteps = 1 << 18;
 
 using kernel::pub;
 
@@ -92,7 +93,8 @@ bool wholeStep(double s) { return std::fabs(s - std::trunc(s)) <= 1e-12; }
 
 double degrees0To360(double a)
 {
-    const double rem = a - std::trunc(a / kTwoPi) * kTwoPi;
+    // fmod is exact: a huge angle still lands within one turn.
+    const double rem = std::fmod(a, kTwoPi);
     const double d = rem * kRadToDeg;
     return rem < 0 ? d + 360.0 : d;
 }
@@ -172,6 +174,9 @@ int drArc2Tess(const double centre[2], double radius, double a0, double a1)
 {
     if (a1 - a0 >= kFullTurn)
         return drCircle2Tess(0, centre, radius);
+    // An angle that is no number has no place on the circle to start from.
+    if (!std::isfinite(a0) || !std::isfinite(a1))
+        return 1;
     YkDispPubVars& v = pub();
     double s = 0;
     if (!centre || !v.curView || diCalcArcDiv(radius, &s) != 0 || !v.tessBuffer)
