@@ -43,32 +43,15 @@ struct EpsDevice {
 };
 EpsDevice dev;
 
-// A failed write closes the file at once and puts printArcStep back; the
-// entries after it find no file and write nothing.
-void abandon()
-{
-    if (dev.file)
-        std::fclose(dev.file);
-    dev.file = nullptr;
-    dev.arcStep.restore();
-}
+void abandon() { output::plotAbandon(dev.file, dev.arcStep); }
 
 template <typename... A>
 bool put(const char* format, A... args)
 {
-    if (!dev.file)
-        return false;
-    if (TqFprintf(dev.file, format, args...) != 0) {
-        abandon();
-        return false;
-    }
-    return true;
+    return output::plotPut(dev.file, dev.arcStep, format, args...);
 }
 
-int result(bool written)
-{
-    return written ? 0 : 1;
-}
+int result(bool written) { return output::plotResult(written); }
 
 // Start and end strings: each "ESC", in any case, is the escape character.
 std::string withEscapes(const char* text, size_t size)

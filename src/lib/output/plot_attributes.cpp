@@ -155,6 +155,14 @@ void ArcStepSave::restore()
     held = false;
 }
 
+void plotAbandon(FILE*& file, ArcStepSave& arcStep)
+{
+    if (file)
+        std::fclose(file);
+    file = nullptr;
+    arcStep.restore();
+}
+
 bool plotClipOn()
 {
     return TgPlotParam.marginSwitch2 != 0;

@@ -4,9 +4,11 @@
 // a hierarchical polyline.
 #pragma once
 
+#include <morvel/core.h>
 #include <morvel/disp/tables.h>
 #include <morvel/disp/types.h>
 
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -70,6 +72,26 @@ struct ArcStepSave {
     void hold(double plotStep);
     void restore();
 };
+
+// A vector plot's output file. A failed write closes it at once and puts
+// printArcStep back; the entries after it find no file and write nothing.
+void plotAbandon(FILE*& file, ArcStepSave& arcStep);
+template <typename... A>
+bool plotPut(FILE*& file, ArcStepSave& arcStep, const char* format, A... args)
+{
+    if (!file)
+        return false;
+    if (TqFprintf(file, format, args...) != 0) {
+        plotAbandon(file, arcStep);
+        return false;
+    }
+    return true;
+}
+// An entry's answer: 0 written, 1 not.
+inline int plotResult(bool written)
+{
+    return written ? 0 : 1;
+}
 
 // Clipping to TgPlotArea while the second margin switch is set: the
 // diLineClip result (DI_CLIP_REJECTED draws nothing, 3 and 4 leave the
