@@ -454,12 +454,10 @@ int emfFacets(int count, const float* facets)
         return 1;
     if (!kernel::pub().curView)
         return 0;
-    constexpr int kFacetFloats = 18, kVertexFloats = 6;
+    constexpr size_t kFacetFloats = 18;
     for (int f = 0; facets && f < count; ++f) {
-        const float* v = facets + size_t(f) * kFacetFloats;
         float p[3][2];
-        for (int i = 0; i < 3; ++i)
-            output::plotProject(v + i * kVertexFloats, p[i]);
+        output::plotFacetCorners(facets + size_t(f) * kFacetFloats, p);
         if (!triangle(p[0], p[1], p[2], PlEmfStrokePath))
             return 1;
     }

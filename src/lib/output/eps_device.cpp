@@ -405,34 +405,13 @@ int epsFacets(int count, const float* facets)
         return 1;
     if (!kernel::pub().curView)
         return 0;
-    constexpr int kFacetFloats = 18, kVertexFloats = 6;
-    for (int f = 0; facets && f < count; ++f) {
-        const float* v = facets + size_t(f) * kFacetFloats;
-        float p[3][2];
-        for (int i = 0; i < 3; ++i)
-            output::plotProject(v + i * kVertexFloats, p[i]);
-        bool started = false;
-        float firstPoint[2] = {0, 0};
-        for (int e = 0; e < 3; ++e) {
-            float a[2], b[2];
-            if (output::plotClip(p[e], p[(e + 1) % 3], a, b) == DI_CLIP_REJECTED)
-                continue;
-            bool ok;
-            if (!started) {
-                ok = put(" %f %f M %f %f D", a[0], a[1], b[0], b[1]);
-                firstPoint[0] = a[0];
-                firstPoint[1] = a[1];
-                started = true;
-            } else {
-                ok = put(" %f %f D %f %f D", a[0], a[1], b[0], b[1]);
-            }
-            if (!ok)
-                return 1;
-        }
-        if (started && !put(" %f %f D S", firstPoint[0], firstPoint[1]))
-            return 1;
-    }
-    return 0;
+    const bool written = output::plotFacetOutlines(
+        count, facets,
+        [](bool first, const float a[2], const float b[2]) {
+            return put(first ? " %f %f M %f %f D" : " %f %f D %f %f D", a[0], a[1], b[0], b[1]);
+        },
+        [](const float start[2]) { return put(" %f %f D S", start[0], start[1]); });
+    return result(written);
 }
 
 int epsHierPline3(double tolerance, int branching, const float*, const float*, const void* nodes,

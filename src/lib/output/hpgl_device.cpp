@@ -400,39 +400,21 @@ int hpglFacets(int count, const float* facets)
         return 1;
     if (!kernel::pub().curView)
         return 0;
-    constexpr int kFacetFloats = 18, kVertexFloats = 6;
     bool any = false;
-    for (int f = 0; facets && f < count; ++f) {
-        const float* v = facets + size_t(f) * kFacetFloats;
-        float p[3][2];
-        for (int i = 0; i < 3; ++i)
-            output::plotProject(v + i * kVertexFloats, p[i]);
-        bool started = false;
-        float start[2] = {0, 0};
-        for (int e = 0; e < 3; ++e) {
-            float a[2], b[2];
-            if (output::plotClip(p[e], p[(e + 1) % 3], a, b) == DI_CLIP_REJECTED)
-                continue;
-            bool ok;
-            if (!started) {
-                ok = penUp() && putSegment("%f,%fPD%f,%f", a, b);
-                start[0] = a[0];
-                start[1] = a[1];
-                started = true;
-            } else {
-                ok = putSegment("PD%f,%f,%f,%f", a, b);
+    const bool written = output::plotFacetOutlines(
+        count, facets,
+        [](bool first, const float a[2], const float b[2]) {
+            const bool ok =
+                first ? penUp() && putSegment("%f,%fPD%f,%f", a, b) : putSegment("PD%f,%f,%f,%f", a, b);
+            if (ok) {
+                grow(a, b);
+                dev.openPU = false;
             }
-            if (!ok)
-                return 1;
-            grow(a, b);
-            dev.openPU = false;
-        }
-        if (started) {
-            if (!putPoint("PD%f,%f", start))
-                return 1;
-            any = true;
-        }
-    }
+            return ok;
+        },
+        [&any](const float start[2]) { return any = putPoint("PD%f,%f", start); });
+    if (!written)
+        return 1;
     return endOpen(any);
 }
 

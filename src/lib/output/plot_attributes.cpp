@@ -183,6 +183,13 @@ void plotProject(const float xyz[3], float out[2])
     prim::project(kernel::pub(), xyz[0], xyz[1], xyz[2], out);
 }
 
+void plotFacetCorners(const float* facet, float corners[3][2])
+{
+    constexpr size_t kVertexFloats = 6;
+    for (size_t i = 0; i < 3; ++i)
+        plotProject(facet + i * kVertexFloats, corners[i]);
+}
+
 bool plotHierWalk(double tolerance, int branching, const void* nodesArg, const void* pointsArg,
                   const std::function<bool(const float start[2])>& begin,
                   const std::function<bool(const float p[2], const float q[2])>& segment)

@@ -7,6 +7,7 @@
 #include <morvel/core.h>
 #include <morvel/disp/tables.h>
 #include <morvel/disp/types.h>
+#include <morvel/disp/utilities.h>
 
 #include <cstdio>
 #include <functional>
@@ -102,6 +103,39 @@ bool plotClipOn();
 // A model point of a facet or hierarchical polyline through the projected
 // pipeline into device units.
 void plotProject(const float xyz[3], float out[2]);
+
+// The facets the plot devices receive: 18 floats a facet, a position and a
+// normal for each corner. The corners projected to the plot.
+void plotFacetCorners(const float* facet, float corners[3][2]);
+// Each facet's outline clipped to the plot area: edge(first, a, b) for every
+// edge left, then close(start) with the first edge's start when any was.
+// False as soon as a call answers false.
+template <typename Edge, typename Close>
+bool plotFacetOutlines(int count, const float* facets, Edge edge, Close close)
+{
+    constexpr size_t kFacetFloats = 18;
+    for (int f = 0; facets && f < count; ++f) {
+        float p[3][2];
+        plotFacetCorners(facets + size_t(f) * kFacetFloats, p);
+        bool started = false;
+        float start[2] = {0, 0};
+        for (int e = 0; e < 3; ++e) {
+            float a[2], b[2];
+            if (plotClip(p[e], p[(e + 1) % 3], a, b) == DI_CLIP_REJECTED)
+                continue;
+            if (!edge(!started, a, b))
+                return false;
+            if (!started) {
+                start[0] = a[0];
+                start[1] = a[1];
+                started = true;
+            }
+        }
+        if (started && !close(start))
+            return false;
+    }
+    return true;
+}
 
 // The hierarchical polyline of devTable.hierPline3: start := the projected
 // first point of node 0; then each leaf's segment to its projected last
