@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/plot_params.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -92,18 +94,8 @@ protected:
         TqConfigSet("Tq.Printer2.Resolution", "254");  // 10 pixels a millimetre
         diSetVu(0);
         DspSetVu();
-        TgPlotParam = {};
+        TgPlotParam = morvel::test::a4PlotParams();
         TsPlotParam& s = TgPlotParam;
-        s.paperWidth = 210;
-        s.paperHeight = 297;
-        s.dashFactor = 1;
-        s.unitScale = 1;
-        s.penWidthFactor = 1;
-        for (double& w : s.penWidths)
-            w = 0.35;
-        s.arcStep = 5;
-        for (int i = 0; i < 33; ++i)
-            s.penMap[i] = i <= 3 ? i : 1;
         for (auto& t : s.lineTypes)
             TqStrCpy(t, "1,", sizeof t);
         TqStrCpy(s.lineTypes[1], "4,2,1", sizeof s.lineTypes[1]);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/plot_params.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -74,18 +76,8 @@ protected:
             return;
         diSetVu(0);
         DspSetVu();
-        TgPlotParam = {};
+        TgPlotParam = morvel::test::a4PlotParams();
         TsPlotParam& s = TgPlotParam;
-        s.paperWidth = 210;
-        s.paperHeight = 297;
-        s.dashFactor = 1;
-        s.unitScale = 1;
-        s.penWidthFactor = 1;
-        for (double& w : s.penWidths)
-            w = 0.35;
-        s.arcStep = 5;
-        for (int i = 0; i < 33; ++i)
-            s.penMap[i] = i <= 3 ? i : 1;
         TqStrCpy(s.lineTypes[1], "4,2,1,1,1", sizeof s.lineTypes[1]);
         // Only style 1 has a plot pattern in these tests.
         for (int i = 2; i < 16; ++i)

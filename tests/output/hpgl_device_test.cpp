@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/plot_params.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,20 +37,11 @@ protected:
             return;
         diSetVu(0);
         DspSetVu();
-        TgPlotParam = {};
+        TgPlotParam = morvel::test::a4PlotParams();
         TsPlotParam& s = TgPlotParam;
         s.outputKind = 2;
-        s.paperWidth = 210;
-        s.paperHeight = 297;
         s.plotterUnit = 0.025;
-        s.dashFactor = 1;
-        s.unitScale = 1;
-        s.penWidthFactor = 1;
-        for (double& w : s.penWidths)
-            w = 0.35;
-        s.arcStep = 5;
         for (int i = 0; i < 33; ++i) {
-            s.penMap[i] = i <= 3 ? i : 1;
             s.altPenMap[i] = s.penMap[i];
             s.penVelocities[i] = 10 + i;
         }
