@@ -11,9 +11,12 @@
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace bench {
 
@@ -81,6 +84,51 @@ inline void oneView(int width, int height)
     v.dspWin->views[0].visible = 1;
     diSetVu(0);
     DspSetVu();
+}
+
+// Share of a w × h region of the read frame buffer whose colour differs from
+// the background colour (r, g, b bytes).
+inline double coverage(int x, int y, int w, int h, const uint8_t background[3])
+{
+    if (w <= 0 || h <= 0)
+        return 0;
+    std::vector<uint8_t> px(size_t(w) * size_t(h) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    size_t covered = 0;
+    for (size_t i = 0; i < px.size(); i += 4)
+        if (px[i] != background[0] || px[i + 1] != background[1] || px[i + 2] != background[2])
+            ++covered;
+    return double(covered) / (double(w) * double(h));
+}
+
+// Share of an RGBA (or RGB, channels 3) pixel block that differs from the
+// background colour.
+inline double coverage(const uint8_t* px, size_t pixels, int channels, const uint8_t background[3])
+{
+    if (!px || pixels == 0)
+        return 0;
+    size_t covered = 0;
+    for (size_t i = 0; i < pixels; ++i) {
+        const uint8_t* p = px + i * size_t(channels);
+        if (p[0] != background[0] || p[1] != background[1] || p[2] != background[2])
+            ++covered;
+    }
+    return double(covered) / double(pixels);
+}
+
+// A bench measures nothing unless the library and the plain baseline drew
+// the same picture: both must cover something, and their coverages may
+// differ by at most 2 % of the pixels. Otherwise the program names the
+// configuration and ends without reporting a figure.
+inline void requireSameCoverage(const char* what, double library, double plain)
+{
+    if (library > 0 && plain > 0 && std::fabs(library - plain) <= 0.02)
+        return;
+    std::fprintf(stderr, "%s: the library covered %.2f %% and the plain baseline %.2f %% of the frame; "
+                 "they did not draw the same picture, so nothing is reported\n",
+                 what, 100 * library, 100 * plain);
+    std::exit(1);
 }
 
 }  // namespace bench
