@@ -6,6 +6,7 @@
 #include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/gldev.h>
 #include <morvel/disp/glmodes.h>
+#include <morvel/disp/globals.h>
 #include <morvel/disp/module.h>
 #include <morvel/disp/textures.h>
 #include <morvel/gl.h>
@@ -40,6 +41,12 @@ namespace {
 constexpr PlPixelFormat kPixelFormat{24, 0, 24, 1};
 
 enum DummyStatus { kDummyOk = 0, kDummyContext = 5 };
+
+// GL versions (as libepoxy numbers them) that brought the context flags and
+// the profile mask.
+constexpr int kFlagsVersion = 30;
+constexpr int kProfileVersion = 32;
+constexpr int kAlertCoreProfile = 220;
 
 DummyContext* gDummy = nullptr;
 bool gRunning = false;
@@ -98,11 +105,21 @@ int glInitialState()
     YkGLLightModel2Side(1);
     diMultiSample(1);
     YkGLBlendFuncTrans();
-    glReadBuffer(GL_BACK);
+    // A toolkit's window may be a frame-buffer object of its own, bound
+    // now: its colour attachment is where drawing goes, and GL_BACK is no
+    // buffer of it.
+    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    if (epoxy_gl_version() >= kFlagsVersion || epoxy_has_gl_extension("GL_ARB_framebuffer_object")) {
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
+    }
+    if (readFramebuffer == 0)
+        glReadBuffer(GL_BACK);
     YkGLDither(0);
     glRasterPos2i(0, 0);
     YkGLDither(1);
-    glDrawBuffer(GL_BACK);
+    if (drawFramebuffer == 0)
+        glDrawBuffer(GL_BACK);
     return 0;
 }
 
@@ -157,6 +174,38 @@ bool gldev::contextCurrent()
 }
 
 bool gldev::running() { return gRunning; }
+
+gldev::ContextKind gldev::contextKind()
+{
+    if (!contextCurrent())
+        return ContextKind::None;
+    if (!epoxy_is_desktop_gl())
+        return ContextKind::Other;
+    const int version = epoxy_gl_version();
+    // The flags exist from 3.0, the profile from 3.2; asking before would
+    // be an error of its own.
+    if (version >= kFlagsVersion) {
+        GLint flags = 0;
+        glGetIntegerv(GL_CONTEXT_FLAGS, &flags);
+        if (flags & GL_CONTEXT_FLAG_FORWARD_COMPATIBLE_BIT)
+            return ContextKind::Core;
+    }
+    if (version >= kProfileVersion) {
+        GLint mask = 0;
+        glGetIntegerv(GL_CONTEXT_PROFILE_MASK, &mask);
+        if (mask & GL_CONTEXT_CORE_PROFILE_BIT)
+            return ContextKind::Core;
+    }
+    return ContextKind::Compatibility;
+}
+
+int gldev::refuseCoreContext()
+{
+    if (contextKind() != ContextKind::Core)
+        return 0;
+    TqErrLogNum(TqDispErrID(), kAlertCoreProfile, "", 0);
+    return 1;
+}
 
 unsigned long gldev::currentGroup()
 {

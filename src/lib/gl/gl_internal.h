@@ -13,6 +13,18 @@ namespace gldev {
 // aborts on it.
 bool contextCurrent();
 
+// What the context current now offers the library. It draws with the
+// fixed-function pipeline, client arrays and immediate mode, which a core
+// profile and a forward-compatible context do not have.
+enum class ContextKind { None, Compatibility, Core, Other };
+ContextKind contextKind();
+
+// Start-up in a core-profile or forward-compatible context is refused: the
+// alert that names the need for a compatibility profile is logged, nothing
+// of the context is touched, and the answer is 1. 0 for any other context,
+// or none.
+int refuseCoreContext();
+
 // True from the GL start-up to the shut-down: outside it the library makes
 // no GL object, since nothing would release it.
 bool running();

@@ -17,6 +17,7 @@
 #include <morvel/disp/views.h>
 #include <morvel/gl.h>
 
+#include "gl/host_state.h"
 #include "startup_internal.h"
 
 int32_t TgCdDisplay = 1;
@@ -196,6 +197,7 @@ int damagedRedraw(const float* rect, int, int passed)
 
 int diDrawEachVu(int, int)
 {
+    const gldev::HostStateGuard hostState;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     if (refused(pub, false))
         return 0;
@@ -204,6 +206,7 @@ int diDrawEachVu(int, int)
 
 int diDrawWorld()
 {
+    const gldev::HostStateGuard hostState;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     if (refused(pub, true))
         return 0;
@@ -212,6 +215,7 @@ int diDrawWorld()
 
 int diDrawActVuNoDblBuff()
 {
+    const gldev::HostStateGuard hostState;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     if (refused(pub, true))
         return 0;
@@ -228,6 +232,7 @@ int diDrawActVuNoDblBuff()
 
 int diRedrawActVuNoWidget()
 {
+    const gldev::HostStateGuard hostState;
     YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     // Widgets are switched off only once the draw is sure to run: a refused
     // draw would otherwise leave them off.
@@ -244,6 +249,7 @@ int diRedrawActVuNoWidget()
 
 int diWinRepaint(const float* rect)
 {
+    const gldev::HostStateGuard hostState;
     const int device = YkDispPubVars::get(nullptr).curDevice;
     if (device == DISP_DEV_PICK || device == DISP_DEV_ALL_HIT || device == DISP_DEV_BBOX)
         return 0;

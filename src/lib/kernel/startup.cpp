@@ -29,6 +29,7 @@
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_internal.h"
+#include "gl/host_state.h"
 #include "kernel.h"
 #include "prim/prim.h"
 #include "startup_internal.h"
@@ -140,6 +141,10 @@ kernel::ModuleExit* kernel::outputModuleExits(size_t* count)
 int diStartUp(HDC* holder, int width, int height)
 {
     stopWhenAsked();
+    // The context a host makes current is the one the library goes on in,
+    // whether or not a temporary one identifies GL first.
+    if (gldev::refuseCoreContext() != 0)
+        return 1;
     const bool temporary = holder == nullptr;
     if (temporary && !(holder = dummyContextCreate()))
         return 1;
@@ -174,7 +179,13 @@ int diShutDown()
 
 int TqDispInit(int, HDC* holder)
 {
-    if (loadCatalogues() != 0 || startModules() != 0)
+    if (loadCatalogues() != 0)
+        return 1;
+    // Refused before any module starts, so that nothing is left to end.
+    if (gldev::refuseCoreContext() != 0)
+        return 1;
+    const gldev::HostStateGuard hostState;
+    if (startModules() != 0)
         return 1;
     // The one step that answers 1 for success.
     if (diModInit() != 1)
@@ -197,6 +208,7 @@ int TqDispExit()
     // one (or with a context that does not share them) the releases free
     // their memory, log what they leave, and leave the names to die with
     // their context.
+    const gldev::HostStateGuard hostState;
     diShutDown();
     glDrawFree();
     diRTEchoDel();

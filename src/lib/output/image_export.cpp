@@ -32,6 +32,7 @@
 #include <morvel/gl.h>
 #include <morvel/platform.h>
 
+#include "gl/host_state.h"
 #include "output/image_export_internal.h"
 
 namespace {
@@ -419,6 +420,7 @@ void TqImageMaxSize(uint32_t* width, uint32_t* height)
 
 int TqImgExport(TsImgExport* record)
 {
+    const gldev::HostStateGuard hostState;
     if (!record)
         return 1;
     YkDispPubVars& p = pub();

@@ -28,6 +28,7 @@
 #include <morvel/gl.h>
 
 #include "output/osr_internal.h"
+#include "gl/host_state.h"
 
 namespace osr {
 int renderViewTiled(int view, int width, int height, uint8_t* pixels);
@@ -500,6 +501,7 @@ void diOSRTilingBuffer2View(int width, int height, int tileWidth, int tileHeight
 
 int diOSRScreen2Pixels(int width, int height, int zoomFirst, int zoomAll, int withBackground, uint8_t** pixels)
 {
+    const gldev::HostStateGuard hostState;
     if (!renderable(width, height) || !allocPixels(width, height, pixels))
         return 1;
 
@@ -526,6 +528,7 @@ int diOSRScreen2Pixels(int width, int height, int zoomFirst, int zoomAll, int wi
 int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBackground, int standardView,
                         int zoomAll, const TsTqList* objectList, uint8_t** pixels)
 {
+    const gldev::HostStateGuard hostState;
     YkDispPubVars& p = pub();
     const uint8_t imageOn = TgBkgdImage.on;
     if (!area || !objectList || objectList->count < 1 || !renderable(width, height) ||

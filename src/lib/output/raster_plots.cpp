@@ -22,6 +22,7 @@
 #include <morvel/disp/zoom.h>
 
 #include "RT/rt_internal.h"
+#include "gl/host_state.h"
 #include "output/raster_plot_internal.h"
 
 namespace {
@@ -478,6 +479,7 @@ void pclPixels(int w, int h, uint8_t* rgba, const TsPlotParam& prm)
 
 int PlotBmp(const char* path)
 {
+    const gldev::HostStateGuard hostState;
     PlotState state;
     rplot::Size size;
     if (setUpAndRender(Kind::Bmp, state, 0, 0, &size) != 0)
@@ -490,6 +492,7 @@ int PlotBmp(const char* path)
 
 int PlotSheetBmp(const char* path, double sheetWidth, double sheetHeight)
 {
+    const gldev::HostStateGuard hostState;
     PlotState state;
     rplot::Size size;
     if (setUpAndRender(Kind::SheetBmp, state, sheetWidth, sheetHeight, &size) != 0)
@@ -500,6 +503,7 @@ int PlotSheetBmp(const char* path, double sheetWidth, double sheetHeight)
 
 int PlotPcl(const char* path)
 {
+    const gldev::HostStateGuard hostState;
     PlotState state;
     rplot::Size size;
     if (setUpAndRender(Kind::Pcl, state, 0, 0, &size) != 0)
@@ -510,6 +514,7 @@ int PlotPcl(const char* path)
 
 int PlotTiff(const char* path)
 {
+    const gldev::HostStateGuard hostState;
     PlotState state;
     rplot::Size size;
     if (setUpAndRender(Kind::Tiff, state, 0, 0, &size) != 0)
@@ -521,6 +526,7 @@ int PlotTiff(const char* path)
 
 int PlotTiffForKwel(const char* path)
 {
+    const gldev::HostStateGuard hostState;
     const TsPlotParam& prm = TgPlotParam;
     const int32_t printActive = TgPrintActive;
     TgPrintActive = 1;

@@ -295,6 +295,10 @@ int PartFaceVBO::draw()
     if (bound) {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
+        // The texture and curvature arrays a group turned on; positions
+        // and normals are the face preset's, which later draws of the
+        // pass rely on.
+        TgDspSetup.vertexAtOff();
     }
     if (ownShader)
         HbDi::faceShaderOnForBuffers();
