@@ -102,14 +102,14 @@ GLuint compile(GLenum type, const char* source)
     return s;
 }
 
-// The library's draw: part faces through the face preset, then the wires'.
+// The library's draw: part faces through the face preset, whose arrays are
+// the last the repaint switches.
 int drawPartFaces(int)
 {
     YkDispPubVars& p = YkDispPubVars::get(nullptr);
     p.devTable.clearRect(0, 0, 0, _Dcolor{kHostBackground[0], kHostBackground[1], kHostBackground[2]}, nullptr);
     diDrawSetupFaceOpaque();
     diVBOBrepFace_Draw("host", 1);
-    diDrawSetupWire();
     return 0;
 }
 
