@@ -149,7 +149,8 @@ protected:
     void makeHostObjects()
     {
         program_ = glCreateProgram();
-        glAttachShader(program_, compile(GL_VERTEX_SHADER, "#version 120\nvoid main() { gl_Position = ftransform(); }"));
+        glAttachShader(program_,
+                       compile(GL_VERTEX_SHADER, "#version 120\nvoid main() { gl_Position = ftransform(); }"));
         glAttachShader(program_,
                        compile(GL_FRAGMENT_SHADER, "#version 120\nvoid main() { gl_FragColor = vec4(0, 1, 0, 1); }"));
         glLinkProgram(program_);

@@ -44,7 +44,10 @@ struct ArrayState {
 
 struct Snapshot {
     HGLRC context = nullptr;
-    bool vertexArrays = false, framebuffers = false;
+    // What the context has: programs and generic arrays from 2.0, the
+    // rectangle target from 3.1, vertex array and frame buffer objects
+    // from 3.0 (each also by its extension).
+    bool shaders = false, rectangle = false, vertexArrays = false, framebuffers = false;
     int textureUnits = 0, texCoordUnits = 0, genericArrays = 0;
 
     GLuint program = 0;
@@ -120,16 +123,24 @@ void putArrays(const Snapshot& s, const ArrayState& a)
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, glIsBuffer(a.elementBuffer) ? a.elementBuffer : 0);
 }
 
+bool targetKnown(const Snapshot& s, int target)
+{
+    return kTextureTargets[target] != GL_TEXTURE_RECTANGLE || s.rectangle;
+}
+
 void take(Snapshot& s)
 {
     s.context = PlGlCurrentContext();
-    s.vertexArrays = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_vertex_array_object");
-    s.framebuffers = epoxy_gl_version() >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
-    s.textureUnits = getLimit(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, kTextureUnits);
+    const int version = epoxy_gl_version();
+    s.shaders = version >= 20;
+    s.rectangle = version >= 31 || epoxy_has_gl_extension("GL_ARB_texture_rectangle");
+    s.vertexArrays = version >= 30 || epoxy_has_gl_extension("GL_ARB_vertex_array_object");
+    s.framebuffers = version >= 30 || epoxy_has_gl_extension("GL_ARB_framebuffer_object");
+    s.textureUnits = getLimit(s.shaders ? GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS : GL_MAX_TEXTURE_UNITS, kTextureUnits);
     s.texCoordUnits = getLimit(GL_MAX_TEXTURE_COORDS, kTextureCoordUnits);
-    s.genericArrays = getLimit(GL_MAX_VERTEX_ATTRIBS, kGenericArrays);
+    s.genericArrays = s.shaders ? getLimit(GL_MAX_VERTEX_ATTRIBS, kGenericArrays) : 0;
 
-    s.program = getName(GL_CURRENT_PROGRAM);
+    s.program = s.shaders ? getName(GL_CURRENT_PROGRAM) : 0;
     s.libraryProgramId = TgDspShdrActiveId;
     s.libraryProgram = DspShdrActive;
     s.vertexArray = s.vertexArrays ? getName(GL_VERTEX_ARRAY_BINDING) : 0;
@@ -139,7 +150,8 @@ void take(Snapshot& s)
     for (int u = 0; u < s.textureUnits; ++u) {
         glActiveTexture(GLenum(GL_TEXTURE0 + u));
         for (int t = 0; t < kTargetCount; ++t)
-            s.textures[u][t] = getName(kTextureBindings[t]);
+            if (targetKnown(s, t))
+                s.textures[u][t] = getName(kTextureBindings[t]);
     }
     if (s.framebuffers) {
         s.drawFramebuffer = getName(GL_DRAW_FRAMEBUFFER_BINDING);
@@ -196,7 +208,8 @@ void give(const Snapshot& s)
     glClientActiveTexture(GLenum(s.clientActiveTexture));
 
     const bool programLives = s.program != 0 && glIsProgram(s.program);
-    glUseProgram(programLives ? s.program : 0);
+    if (s.shaders)
+        glUseProgram(programLives ? s.program : 0);
     // The record names the program in use only when it is the library's.
     if (programLives && s.libraryProgramId == s.program) {
         TgDspShdrActiveId = s.libraryProgramId;
@@ -209,6 +222,8 @@ void give(const Snapshot& s)
     for (int u = 0; u < s.textureUnits; ++u) {
         glActiveTexture(GLenum(GL_TEXTURE0 + u));
         for (int t = 0; t < kTargetCount; ++t) {
+            if (!targetKnown(s, t))
+                continue;
             const GLuint name = s.textures[u][t];
             glBindTexture(kTextureTargets[t], glIsTexture(name) ? name : 0);
         }
