@@ -395,6 +395,33 @@ TEST_F(PartFaceShading, CurvatureAnalysisColoursTheFacesByTheLegend)
     EXPECT_GT(minimum[1], 200);
 }
 
+// Drawn right after the face preset, as a host may outside a repaint: the
+// curvature array the analysis groups switched on goes off again, and the
+// position and normal arrays stay the preset's.
+TEST_F(PartFaceShading, ADrawLeavesTheArraysAsThePresetSetThem)
+{
+    YkAnalysisVars& a = pub().analysisVars;
+    a.TgAnalzTyp = 1;
+    a.TgAnalzGauMax = 0.01;
+    TgDspPtrs.analysisQuery = gaussianOnly;
+    pub().specialShading = 1;
+    pub().displayMode = 6;
+    addThreeFaces(0, 0, "");
+    diDrawSetupFaceOpaque();
+    ASSERT_EQ(diVBOBrepFace_Draw("part", 1), 1);
+    const auto enabled = [](GLuint array) {
+        GLint on = 0;
+        glGetVertexAttribiv(array, GL_VERTEX_ATTRIB_ARRAY_ENABLED, &on);
+        return on != 0;
+    };
+    EXPECT_TRUE(enabled(0));
+    EXPECT_TRUE(enabled(1));
+    EXPECT_FALSE(enabled(2));
+    EXPECT_FALSE(enabled(3)) << "the curvature array is left on";
+    EXPECT_FALSE(enabled(4));
+    diShaderOff();
+}
+
 TEST_F(PartFaceShading, MaterialAndDecalGroupsDrawWithTheirMaterial)
 {
     HbDi::diMaterialRegister("Gold", new MetalMaterial("Gold Polished"));
