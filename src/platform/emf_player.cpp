@@ -18,6 +18,24 @@ using namespace morvel::platform::emf;
 namespace {
 
 constexpr uint32_t kHeaderMinimum = 88;
+// Image positions beyond this are off every image the player makes (its
+// sides stay far below), whatever a record maps to.
+constexpr double kFarOff = double(1 << 24);
+
+// A position held to -kFarOff..kFarOff, NaN to -kFarOff, so that it
+// converts to int.
+double held(double v)
+{
+    if (!(v > -kFarOff))
+        return -kFarOff;
+    return v < kFarOff ? v : kFarOff;
+}
+
+// The pixel index of a position held to -1..limit.
+int pixelIndex(double v, int limit)
+{
+    return int(std::clamp(held(v), -1.0, double(limit)));
+}
 constexpr long kMaxFileBytes = 1L << 30;
 
 bool readFile(const char* path, std::vector<uint8_t>& out)
@@ -95,6 +113,38 @@ struct Figure {
     bool closed = false;
 };
 
+// A pen's user dashes in image pixels, on and off in turn, repeating.
+struct DashPattern {
+    std::vector<double> lengths;
+    double period = 0;
+    bool anyOn = false;
+
+    // Is the pattern on anywhere from one distance to another along it?
+    bool onWithin(double from, double to) const
+    {
+        if (!anyOn)
+            return false;
+        if (to - from >= period)
+            return true;
+        double at = std::fmod(from, period), left = to - from;
+        // A window shorter than the period meets each dash at most twice.
+        for (size_t n = 0, k = 0; n <= 2 * lengths.size(); ++n, k = (k + 1) % lengths.size()) {
+            const double len = lengths[k];
+            if (at > len) {
+                at -= len;
+                continue;
+            }
+            if (k % 2 == 0 && len > 0)
+                return true;
+            left -= len - at;
+            if (left < 0)
+                return false;
+            at = 0;
+        }
+        return false;
+    }
+};
+
 // The image being played into and where the metafile's frame lies on it.
 class Canvas {
 public:
@@ -105,8 +155,8 @@ public:
         const double pxPerMmY = hd.deviceMm[1] > 0 ? double(hd.deviceSize[1]) / hd.deviceMm[1] : 1;
         x0_ = hd.frame[0] / 100.0 * pxPerMmX;
         y0_ = hd.frame[1] / 100.0 * pxPerMmY;
-        const double fw = (hd.frame[2] - hd.frame[0]) / 100.0 * pxPerMmX;
-        const double fh = (hd.frame[3] - hd.frame[1]) / 100.0 * pxPerMmY;
+        const double fw = (double(hd.frame[2]) - hd.frame[0]) / 100.0 * pxPerMmX;
+        const double fh = (double(hd.frame[3]) - hd.frame[1]) / 100.0 * pxPerMmY;
         sx_ = fw > 0 ? w / fw : 1;
         sy_ = fh > 0 ? h / fh : 1;
     }
@@ -129,7 +179,7 @@ public:
         for (const auto& l : loops)
             for (const Point& p : l)
                 top = std::min(top, p.y), bottom = std::max(bottom, p.y);
-        const int ya = std::max(0, int(std::floor(top))), yb = std::min(h_ - 1, int(std::ceil(bottom)));
+        const int ya = std::max(0, pixelIndex(std::floor(top), h_)), yb = std::min(h_ - 1, pixelIndex(std::ceil(bottom), h_));
         std::vector<double> xs;
         for (int y = ya; y <= yb; ++y) {
             const double cy = y + 0.5;
@@ -143,8 +193,8 @@ public:
                 }
             std::sort(xs.begin(), xs.end());
             for (size_t i = 0; i + 1 < xs.size(); i += 2) {
-                const int xa = std::max(0, int(std::ceil(xs[i] - 0.5)));
-                const int xb = std::min(w_ - 1, int(std::floor(xs[i + 1] - 0.5)));
+                const int xa = std::max(0, pixelIndex(std::ceil(xs[i] - 0.5), w_));
+                const int xb = std::min(w_ - 1, pixelIndex(std::floor(xs[i + 1] - 0.5), w_));
                 for (int x = xa; x <= xb; ++x)
                     put(x, y, c);
             }
@@ -155,20 +205,85 @@ public:
     // the width (at least half a pixel) of it.
     void segment(Point a, Point b, double width, PlColorRef c)
     {
+        dashedSegment(a, b, width, nullptr, 0, c);
+    }
+
+    // The same, only where the dash pattern is on: every pixel whose centre
+    // lies within half the width of a dash. The pattern starts phase along
+    // its period at a. Each row visits only the pixels the pen reaches, so
+    // the cost is what the image holds, whatever the width and the dashes.
+    void dashedSegment(Point a, Point b, double width, const DashPattern* dashes, double phase, PlColorRef c)
+    {
         const double r = std::max(width / 2, 0.5);
-        const int xa = std::max(0, int(std::floor(std::min(a.x, b.x) - r)));
-        const int xb = std::min(w_ - 1, int(std::ceil(std::max(a.x, b.x) + r)));
-        const int ya = std::max(0, int(std::floor(std::min(a.y, b.y) - r)));
-        const int yb = std::min(h_ - 1, int(std::ceil(std::max(a.y, b.y) + r)));
-        const double dx = b.x - a.x, dy = b.y - a.y, len2 = dx * dx + dy * dy;
-        for (int y = ya; y <= yb; ++y)
+        const int ya = std::max(0, pixelIndex(std::floor(std::min(a.y, b.y) - r), h_));
+        const int yb = std::min(h_ - 1, pixelIndex(std::ceil(std::max(a.y, b.y) + r), h_));
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        // A dash pattern has no place on a segment of no length.
+        if (!std::isfinite(len) || (dashes && len == 0))
+            return;
+        for (int y = ya; y <= yb; ++y) {
+            double lo, hi;
+            if (!rowSpan(a, b, r, y + 0.5, lo, hi))
+                continue;
+            const int xa = std::max(0, pixelIndex(std::floor(lo - 0.5), w_));
+            const int xb = std::min(w_ - 1, pixelIndex(std::ceil(hi - 0.5), w_));
             for (int x = xa; x <= xb; ++x) {
                 const double px = x + 0.5 - a.x, py = y + 0.5 - a.y;
-                const double t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, 0.0, 1.0) : 0;
-                const double ex = px - t * dx, ey = py - t * dy;
-                if (ex * ex + ey * ey <= r * r)
-                    put(x, y, c);
+                // Along the segment and across it, in pixels.
+                const double t = len > 0 ? (px * dx + py * dy) / len : 0;
+                const double d2 = px * px + py * py - t * t;
+                const double reach2 = r * r - std::max(d2, 0.0);
+                if (len == 0 ? px * px + py * py > r * r : reach2 < 0)
+                    continue;
+                const double reach = std::sqrt(std::max(reach2, 0.0));
+                const double from = std::max(t - reach, 0.0), to = std::min(t + reach, len);
+                if (from > to)
+                    continue;
+                if (dashes && !dashes->onWithin(phase + from, phase + to))
+                    continue;
+                put(x, y, c);
             }
+        }
+    }
+
+private:
+    // The x range of row cy that lies within r of the segment ab.
+    static bool rowSpan(Point a, Point b, double r, double cy, double& lo, double& hi)
+    {
+        lo = 1e300, hi = -1e300;
+        auto disc = [&](Point p) {
+            const double e = r * r - (cy - p.y) * (cy - p.y);
+            if (e < 0)
+                return;
+            const double h = std::sqrt(e);
+            lo = std::min(lo, p.x - h), hi = std::max(hi, p.x + h);
+        };
+        disc(a);
+        disc(b);
+        // The band between the two end caps: |across| <= r and 0 <= along
+        // <= len, each linear in x.
+        const double dx = b.x - a.x, dy = b.y - a.y, len = std::hypot(dx, dy);
+        if (len > 0) {
+            double blo = -1e300, bhi = 1e300;
+            auto within = [&](double k, double m, double vlo, double vhi) {
+                // vlo <= k x + m <= vhi
+                if (k == 0) {
+                    if (m < vlo || m > vhi)
+                        blo = 1e300, bhi = -1e300;
+                    return;
+                }
+                double x0 = (vlo - m) / k, x1 = (vhi - m) / k;
+                if (x0 > x1)
+                    std::swap(x0, x1);
+                blo = std::max(blo, x0), bhi = std::min(bhi, x1);
+            };
+            const double ry = cy - a.y;
+            within(dx / len, -a.x * dx / len + ry * dy / len, 0, len);
+            within(dy / len, -a.x * dy / len - ry * dx / len, -r, r);
+            if (blo <= bhi)
+                lo = std::min(lo, blo), hi = std::max(hi, bhi);
+        }
+        return lo <= hi;
     }
 
 private:
@@ -252,14 +367,14 @@ public:
         const uint32_t type = r.u32At(0);
         switch (type) {
         case kCreatePen: {
-            Object o{kPen};
+            Object o{kPen, Pen{}, 0};
             o.pen.style = r.u32At(12);
             o.pen.width = r.i32At(16);
             o.pen.color = r.u32At(24);
             return r.ok() && store(r.u32At(8), o);
         }
         case kExtCreatePen: {
-            Object o{kPen};
+            Object o{kPen, Pen{}, 0};
             o.pen.style = r.u32At(28);
             o.pen.width = int(r.u32At(32));
             o.pen.color = r.u32At(40);
@@ -271,11 +386,11 @@ public:
             return r.ok() && store(r.u32At(8), o);
         }
         case kCreateBrushIndirect: {
-            Object o{kBrush};
+            Object o{kBrush, Pen{}, 0};
             o.brush = r.u32At(16);
             return r.ok() && store(r.u32At(8), o);
         }
-        case kCreatePalette: return r.ok() && store(r.u32At(8), Object{kPalette});
+        case kCreatePalette: return r.ok() && store(r.u32At(8), Object{kPalette, Pen{}, 0});
         case kSelectObject: return select(r.u32At(8)) && r.ok();
         case kDeleteObject: objects_.erase(r.u32At(8)); return r.ok();
         case kMoveToEx:
@@ -356,65 +471,20 @@ private:
         figures_.clear();
     }
 
-    // Where a dash pattern stands along a stroke: the dash and what is left
-    // of it.
-    struct DashPhase {
-        size_t dash = 0;
-        double left = 0;
-    };
-
-    // Moves the phase on by a distance, whole periods first.
-    void advance(DashPhase& ph, double d, double period) const
-    {
-        d = std::fmod(d, period);
-        while (d > 0) {
-            const double step = std::min(d, ph.left);
-            d -= step;
-            ph.left -= step;
-            if (ph.left <= 1e-9) {
-                ph.dash = (ph.dash + 1) % pen_.dashes.size();
-                ph.left = pen_.dashes[ph.dash] * c_.scale();
-            }
-        }
-        // Dashes of no length are passed over; the period holds one that has.
-        for (size_t n = 0; ph.left <= 1e-9 && n < pen_.dashes.size(); ++n) {
-            ph.dash = (ph.dash + 1) % pen_.dashes.size();
-            ph.left = pen_.dashes[ph.dash] * c_.scale();
-        }
-    }
-
-    // The part of a segment within the image and a margin of r, as
-    // parameters of the segment; false when none is.
-    bool visiblePart(Point a, Point b, double r, double& t0, double& t1) const
-    {
-        t0 = 0, t1 = 1;
-        const double d[2] = {b.x - a.x, b.y - a.y}, p[2] = {a.x, a.y};
-        const double lo[2] = {-r, -r}, hi[2] = {c_.width() + r, c_.height() + r};
-        for (int k = 0; k < 2; ++k) {
-            if (d[k] == 0) {
-                if (p[k] < lo[k] || p[k] > hi[k])
-                    return false;
-                continue;
-            }
-            double ta = (lo[k] - p[k]) / d[k], tb = (hi[k] - p[k]) / d[k];
-            if (ta > tb)
-                std::swap(ta, tb);
-            t0 = std::max(t0, ta), t1 = std::min(t1, tb);
-        }
-        return t0 <= t1;
-    }
-
     // Strokes figures with the pen, its user dashes scaled like its width.
-    // A pattern whose period is under two pixels draws solid; only the part
-    // of a segment on the image is walked.
+    // A pattern whose period is under two pixels draws solid.
     void stroke(const std::vector<Figure>& figures)
     {
         const bool geometric = (pen_.style & PL_PS_GEOMETRIC) != 0;
         const double width = geometric || pen_.width > 1 ? pen_.width * c_.scale() : 1;
-        double period = 0;
-        for (double d : pen_.dashes)
-            period += d * c_.scale();
-        const bool dashed = (pen_.style & 0xF) == PL_PS_USERSTYLE && period >= 2;
+        DashPattern pattern;
+        for (double d : pen_.dashes) {
+            pattern.lengths.push_back(d * c_.scale());
+            pattern.period += d * c_.scale();
+            pattern.anyOn = pattern.anyOn || (pattern.lengths.size() % 2 == 1 && d > 0);
+        }
+        const bool dashed = (pen_.style & 0xF) == PL_PS_USERSTYLE && pattern.period >= 2 &&
+                            std::isfinite(pattern.period);
         for (const Figure& f : figures) {
             std::vector<Point> pts;
             for (const Point& p : f.points)
@@ -423,37 +493,12 @@ private:
                 pts.push_back(pts.front());
             if (pts.size() == 1)
                 c_.segment(pts[0], pts[0], width, pen_.color);
-            DashPhase ph{0, dashed ? pen_.dashes[0] * c_.scale() : 0};
-            if (dashed)
-                advance(ph, 0, period);
+            double phase = 0;
             for (size_t i = 0; i + 1 < pts.size(); ++i) {
-                if (!dashed) {
-                    c_.segment(pts[i], pts[i + 1], width, pen_.color);
-                    continue;
-                }
-                const Point a0 = pts[i], b = pts[i + 1];
-                const double len = std::hypot(b.x - a0.x, b.y - a0.y);
-                double t0, t1;
-                if (!(len > 0) || !visiblePart(a0, b, width, t0, t1)) {
-                    if (len > 0)
-                        advance(ph, len, period);
-                    continue;
-                }
-                advance(ph, t0 * len, period);
-                auto along = [&](double t) { return Point{a0.x + (b.x - a0.x) * t, a0.y + (b.y - a0.y) * t}; };
-                Point a = along(t0);
-                const Point end = along(t1);
-                double rest = (t1 - t0) * len;
-                while (rest > 1e-9) {
-                    const double step = std::min(rest, ph.left);
-                    const Point q{a.x + (end.x - a.x) * step / rest, a.y + (end.y - a.y) * step / rest};
-                    if (ph.dash % 2 == 0)
-                        c_.segment(a, q, width, pen_.color);
-                    a = q;
-                    rest -= step;
-                    advance(ph, step, period);
-                }
-                advance(ph, (1 - t1) * len, period);
+                c_.dashedSegment(pts[i], pts[i + 1], width, dashed ? &pattern : nullptr, phase, pen_.color);
+                if (dashed)
+                    phase = std::fmod(phase + std::hypot(pts[i + 1].x - pts[i].x, pts[i + 1].y - pts[i].y),
+                                      pattern.period);
             }
         }
     }
@@ -471,7 +516,7 @@ private:
         for (uint32_t i = 0; i < n; ++i)
             text.push_back(uint16_t(chars[2 * i] | chars[2 * i + 1] << 8));
         const Point p = c_.map(x, y);
-        painter_.draw(c_, p.x, p.y, textPixels_ * c_.scale(), align_, text, PlRgb(0, 0, 0));
+        painter_.draw(c_, held(p.x), held(p.y), textPixels_ * c_.scale(), align_, text, PlRgb(0, 0, 0));
         return true;
     }
 
@@ -494,16 +539,21 @@ private:
         if (!r.ok() || dw == 0 || dh == 0)
             return r.ok();
         const Point a = c_.map(dx, dy), b = c_.map(double(dx) + dw, double(dy) + dh);
-        const int xa = std::max(0, int(std::ceil(std::min(a.x, b.x) - 0.5)));
-        const int xb = std::min(c_.width() - 1, int(std::floor(std::max(a.x, b.x) - 0.5)));
-        const int ya = std::max(0, int(std::ceil(std::min(a.y, b.y) - 0.5)));
-        const int yb = std::min(c_.height() - 1, int(std::floor(std::max(a.y, b.y) - 0.5)));
+        const int xa = std::max(0, pixelIndex(std::ceil(std::min(a.x, b.x) - 0.5), c_.width()));
+        const int xb = std::min(c_.width() - 1, pixelIndex(std::floor(std::max(a.x, b.x) - 0.5), c_.width()));
+        const int ya = std::max(0, pixelIndex(std::ceil(std::min(a.y, b.y) - 0.5), c_.height()));
+        const int yb = std::min(c_.height() - 1, pixelIndex(std::floor(std::max(a.y, b.y) - 0.5), c_.height()));
         for (int y = ya; y <= yb; ++y)
             for (int x = xa; x <= xb; ++x) {
                 const double u = (x + 0.5 - a.x) / (b.x - a.x), v = (y + 0.5 - a.y) / (b.y - a.y);
-                const int px = sx + int(std::floor(u * sw)), py = sy + int(std::floor(v * sh));
-                if (px < 0 || py < 0 || px >= bw || py >= bh)
+                // In 64 bits: the source origin and size are the record's.
+                const double fu = std::floor(u * sw), fv = std::floor(v * sh);
+                if (!(std::fabs(fu) < kFarOff * 256) || !(std::fabs(fv) < kFarOff * 256))
                     continue;
+                const int64_t lx = int64_t(sx) + int64_t(fu), ly = int64_t(sy) + int64_t(fv);
+                if (lx < 0 || ly < 0 || lx >= bw || ly >= bh)
+                    continue;
+                const int px = int(lx), py = int(ly);
                 const uint8_t* row = bits + size_t(bh - 1 - py) * layout.rowBytes;
                 uint8_t blue, green, red;
                 if (bpp == 24) {

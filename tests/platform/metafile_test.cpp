@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -214,6 +215,77 @@ TEST_F(Metafile, FilesWhoseSizesDoNotHoldTogetherAreRefused)
     EXPECT_EQ(PlEmfReadHeader("bad.emf", &h), 0);
     EXPECT_NE(PlEmfPlay("bad.emf", 10, 10, rgb.data()), 0);
     EXPECT_NE(PlEmfPlay("good.emf", 0, 10, rgb.data()), 0);
+}
+
+
+// Records that map beyond int or ask for far more work than the image
+// holds: each plays, and only the image's own pixels are touched.
+struct HostileCase {
+    const char* name;
+    std::function<void(HDC)> record;
+    int frame[4];  // replaces the header frame when right > left or any is set
+    std::vector<int> centre;  // the colour at the image's centre afterwards
+};
+
+TEST_F(Metafile, HostileRecordsPlayInsideTheImage)
+{
+    const std::vector<int> white{255, 255, 255}, red{255, 0, 0}, grey{200, 200, 200};
+    auto line = [](int x0, int y0, int x1, int y1) {
+        return [=](HDC dc) {
+            PlEmfMoveTo(dc, x0, y0);
+            PlEmfLineTo(dc, x1, y1);
+        };
+    };
+    const HostileCase cases[] = {
+        {"frame whose right minus left overflows int", line(0, 0, 100, 100),
+         {-2147483647 - 1, -2147483647 - 1, 2147483647, 2147483647}, white},
+        {"fill of a path with no figure",
+         [](HDC dc) {
+             PlEmfBeginPath(dc);
+             PlEmfEndPath(dc);
+             PlEmfFillPath(dc);
+         },
+         {0, 0, 0, 0}, white},
+        {"frame of 0.01 mm: a line end beyond int",
+         [](HDC dc) {
+             PlEmfSelectObject(dc, PlEmfCreatePen(dc, PL_PS_SOLID, 1, PlRgb(255, 0, 0)));
+             PlEmfMoveTo(dc, 0, 0);
+             PlEmfLineTo(dc, 2000000000, 2000000000);
+         },
+         {0, 0, 1, 1}, red},
+        {"frame of 0.01 mm: a stretch-blit beyond int",
+         [](HDC dc) {
+             const std::vector<uint8_t> rgba(4 * 4 * 4, 200);
+             HBITMAP bitmap = PlBitmapCreate(4, 4, 24, rgba.data(), nullptr, 0);
+             PlEmfStretchBlt(dc, -2000000000, -2000000000, 2147483647, 2147483647, bitmap, 0, 0, 4, 4);
+             PlBitmapDelete(bitmap);
+         },
+         {0, 0, 1, 1}, grey},
+        {"dashed geometric pen 2e9 units wide",
+         [](HDC dc) {
+             const uint32_t dashes[] = {1, 1};
+             PlEmfSelectObject(dc, PlEmfExtCreatePen(dc, PL_PS_GEOMETRIC | PL_PS_USERSTYLE, 2000000000,
+                                                     PlRgb(255, 0, 0), 2, dashes));
+             PlEmfMoveTo(dc, -2000000000, 50);
+             PlEmfLineTo(dc, 2000000000, 50);
+         },
+         {0, 0, 0, 0}, red},
+    };
+    for (const HostileCase& c : cases) {
+        HDC dc = open("hostile.emf");
+        ASSERT_NE(dc, nullptr) << c.name;
+        c.record(dc);
+        ASSERT_EQ(PlEmfClose(dc), 0) << c.name;
+        std::string file = readFile("hostile.emf");
+        if (c.frame[0] || c.frame[1] || c.frame[2] || c.frame[3])
+            for (int i = 0; i < 4; ++i)
+                put32(file, 24 + 4 * size_t(i), uint32_t(c.frame[i]));
+        writeFile("hostile.emf", file);
+        std::vector<uint8_t> rgb(64 * 64 * 3, 255);
+        ASSERT_EQ(PlEmfPlay("hostile.emf", 64, 64, rgb.data()), 0) << c.name;
+        const uint8_t* p = &rgb[(32 * 64 + 32) * 3];
+        EXPECT_EQ((std::vector<int>{p[0], p[1], p[2]}), c.centre) << c.name;
+    }
 }
 
 }  // namespace

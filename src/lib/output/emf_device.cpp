@@ -20,14 +20,13 @@
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "output/plot_internal.h"
+#include "output/plot_device.h"
 
 namespace {
 
 using output::kPenMapEntries;
 using output::kPlotUnset;
 
-constexpr int kCopied = 32;
 constexpr int kNoPaletteIndex = 15;
 constexpr int kBestDistance = 195075;  // 3 x 255 squared: any entry beats it
 constexpr double kNoDashLength = 100;
@@ -37,47 +36,52 @@ constexpr double kMaxCoordinate = 1 << 30;
 constexpr int kMonoGrey = 1, kMonoBlack = 2;
 constexpr int kMaxBmpPixels = 1 << 26;
 
-struct EmfDevice {
+// A recording: the metafile's context, with the device's own pen and brush
+// selected (0 a stock one).
+struct EmfDevice : output::PlotDevice {
+    bool isOpen() const override { return dc != nullptr; }
+    // Ending a recording: what was recorded stays in the file. 0 when the
+    // metafile closed.
+    int release()
+    {
+        int closed = 1;
+        if (dc) {
+            if (PlEmfSelectObject(dc, PL_BLACK_PEN) && pen)
+                PlEmfDeleteObject(dc, pen);
+            if (PlEmfSelectObject(dc, PL_WHITE_BRUSH) && brush)
+                PlEmfDeleteObject(dc, brush);
+            closed = PlEmfClose(dc);
+        }
+        dc = nullptr;
+        pen = brush = 0;
+        arcStep.restore();
+        return closed;
+    }
+    void end() override { release(); }
+
     HDC dc = nullptr;
-    PlGdiObject pen = 0, brush = 0;  // the device's own, selected; 0 a stock one
+    PlGdiObject pen = 0, brush = 0;
     double s = 1, b = 1;
-    output::ArcStepSave arcStep;
-    output::PlotAttrState attrs;
     uint32_t dashes[kPlMaxDashes] = {};
     int dashCount = 0;
     int penWidth = 1;
     PlColorRef wireColor = 0;
-    int penMap[kPenMapEntries] = {};
 };
 EmfDevice dev;
-
-// Ending a failed recording: what was recorded stays in the file.
-void endRecording()
-{
-    if (dev.dc) {
-        if (PlEmfSelectObject(dev.dc, PL_BLACK_PEN) && dev.pen)
-            PlEmfDeleteObject(dev.dc, dev.pen);
-        if (PlEmfSelectObject(dev.dc, PL_WHITE_BRUSH) && dev.brush)
-            PlEmfDeleteObject(dev.dc, dev.brush);
-        PlEmfClose(dev.dc);
-    }
-    dev.dc = nullptr;
-    dev.pen = dev.brush = 0;
-    dev.arcStep.restore();
-}
 
 // A drawing call: its failure ends the recording.
 bool drew(int result)
 {
     if (result == 0)
         return true;
-    endRecording();
+    dev.end();
     return false;
 }
 
-int answer(bool ok)
+// A pen width of the settings in device pixels.
+int devicePenWidth(double mm)
 {
-    return ok ? 0 : 1;
+    return output::plotClampInt(std::trunc(mm * dev.b + 0.5), 0, int(kMaxCoordinate));
 }
 
 int toDevice(float mm)
@@ -153,32 +157,28 @@ bool background(PlColorRef c)
     return drew(PlEmfSetBkColor(dev.dc, c)) && drew(PlEmfSetBkMode(dev.dc, PL_OPAQUE));
 }
 
+// Selects a new object in place of the device's own one of its kind,
+// deleting that; false, with the new one deleted, when it cannot be selected.
+bool replaceSelected(PlGdiObject object, PlGdiObject& held)
+{
+    if (!object)
+        return false;
+    const PlGdiObject old = PlEmfSelectObject(dev.dc, object);
+    if (!old) {
+        PlEmfDeleteObject(dev.dc, object);
+        return false;
+    }
+    if (old == held && held)
+        PlEmfDeleteObject(dev.dc, held);
+    held = object;
+    return true;
+}
+
 // Selects a new pen and brush of the colour, deleting those they replace.
 // A pen or brush that cannot be made leaves the recording open.
 bool selectPenAndBrush(PlGdiObject pen, PlColorRef color)
 {
-    if (!pen)
-        return false;
-    const PlGdiObject old = PlEmfSelectObject(dev.dc, pen);
-    if (!old) {
-        PlEmfDeleteObject(dev.dc, pen);
-        return false;
-    }
-    if (old == dev.pen && dev.pen)
-        PlEmfDeleteObject(dev.dc, dev.pen);
-    dev.pen = pen;
-    const PlGdiObject brush = PlEmfCreateSolidBrush(dev.dc, color);
-    if (!brush)
-        return false;
-    const PlGdiObject oldBrush = PlEmfSelectObject(dev.dc, brush);
-    if (!oldBrush) {
-        PlEmfDeleteObject(dev.dc, brush);
-        return false;
-    }
-    if (oldBrush == dev.brush && dev.brush)
-        PlEmfDeleteObject(dev.dc, dev.brush);
-    dev.brush = brush;
-    return true;
+    return replaceSelected(pen, dev.pen) && replaceSelected(PlEmfCreateSolidBrush(dev.dc, color), dev.brush);
 }
 
 // The dash pattern of a line-type string: the numbers after its first
@@ -215,149 +215,108 @@ bool dashPattern(const char* lineType)
 
 // ---- Entries --------------------------------------------------------------------
 
-int emfSetAttributes(const DwireAt* at)
+bool setAttributes(const DwireAt* at)
 {
-    if (!dev.dc)
-        return 1;
-    if (!at)
-        return 0;
     output::PlotAttrState& st = dev.attrs;
     st.beginWire();
     const output::PlotWire w = output::plotWire(*at, nearestPaletteIndex(at->color));
     const TsPlotParam& s = TgPlotParam;
     const bool styleChanged = w.style != st.lastStyle, widthChanged = w.width != st.lastWidth;
     if (styleChanged && !dashPattern(s.lineTypes[w.style])) {
-        endRecording();
-        return 1;
+        dev.end();
+        return false;
     }
     if (widthChanged)
-        dev.penWidth = int(std::trunc(s.penWidthFactor * s.penWidths[(w.width >= 1 ? w.width : 1) - 1] * dev.b + 0.5));
+        dev.penWidth = devicePenWidth(s.penWidthFactor * s.penWidths[(w.width >= 1 ? w.width : 1) - 1]);
     const int color = mappedPen(w.color);
     const bool colorChanged = color != st.lastColor;
     if (colorChanged) {
         dev.wireColor = plotColor(color);
         if (!background(dev.wireColor))
-            return 1;
+            return false;
     }
     st.lastStyle = w.style;
     st.lastWidth = w.width;
     st.lastColor = color;
     if (!styleChanged && !widthChanged && !colorChanged)
-        return 0;
+        return true;
     const uint32_t style = PL_PS_GEOMETRIC | (w.style != 0 ? PL_PS_USERSTYLE : PL_PS_SOLID);
     const PlGdiObject pen = PlEmfExtCreatePen(dev.dc, style, dev.penWidth, dev.wireColor,
                                               w.style != 0 ? dev.dashCount : 0, dev.dashes);
     // The face entry's pen replaces this one: its next call makes its own again.
     st.lastFaceColor = kPlotUnset;
-    return answer(selectPenAndBrush(pen, dev.wireColor));
+    return selectPenAndBrush(pen, dev.wireColor);
 }
 
-int emfSetFaceAttributes(const DshadeAt* at)
+int emfSetAttributes(const DwireAt* at)
 {
-    if (!dev.dc)
-        return 1;
-    if (!at)
-        return 0;
+    return output::plotEntry(dev, at, [at] { return setAttributes(at); });
+}
+
+bool setFaceAttributes(const DshadeAt* at)
+{
     output::PlotAttrState& st = dev.attrs;
     const int color = mappedPen(nearestPaletteIndex(at->frontColor));
     if (color == st.lastFaceColor)
-        return 0;
+        return true;
     const PlColorRef rgb = plotColor(color);
     if (!background(rgb))
-        return 1;
+        return false;
     const PlGdiObject pen = PlEmfExtCreatePen(dev.dc, PL_PS_GEOMETRIC | PL_PS_SOLID, 1, rgb, 0, nullptr);
     st.lastFaceColor = color;
     // This pen replaces the wire entry's: its next call makes its own again.
     st.lastColor = kPlotUnset;
-    return answer(selectPenAndBrush(pen, rgb));
+    return selectPenAndBrush(pen, rgb);
+}
+
+int emfSetFaceAttributes(const DshadeAt* at)
+{
+    return output::plotEntry(dev, at, [at] { return setFaceAttributes(at); });
 }
 
 int emfPoints(int count, const float* xy)
 {
-    if (!dev.dc)
-        return 1;
-    for (int i = 0; xy && i < count; ++i) {
-        float a[2], b[2];
-        if (output::plotClip(xy + 2 * i, xy + 2 * i, a, b) == DI_CLIP_REJECTED)
-            continue;
-        const int X = toDevice(a[0]), Y = toDevice(a[1]);
-        if (!beginPath() || !drew(PlEmfMoveTo(dev.dc, X, Y)) || !drew(PlEmfLineTo(dev.dc, X + 1, Y + 1)) ||
-            !endPath(PlEmfStrokePath))
-            return 1;
-    }
-    return 0;
+    return output::plotEntry(dev, true, [=] {
+        return output::plotPointWalk(count, xy, [](const float a[2]) {
+            const int X = toDevice(a[0]), Y = toDevice(a[1]);
+            return beginPath() && drew(PlEmfMoveTo(dev.dc, X, Y)) && drew(PlEmfLineTo(dev.dc, X + 1, Y + 1)) &&
+                   endPath(PlEmfStrokePath);
+        });
+    });
 }
 
 int emfLine(const float* p, const float* q)
 {
-    if (!dev.dc)
-        return 1;
-    if (!p || !q)
-        return 0;
-    float a[2], b[2];
-    if (output::plotClip(p, q, a, b) == DI_CLIP_REJECTED)
-        return 0;
-    return answer(beginPath() && moveTo(a) && lineTo(b) && endPath(PlEmfStrokePath));
+    return output::plotEntry(dev, p && q, [=] {
+        return output::plotSegment(p, q, [](const float a[2], const float b[2]) {
+            return beginPath() && moveTo(a) && lineTo(b) && endPath(PlEmfStrokePath);
+        });
+    });
 }
 
 int emfPolyline(int count, const float* xy)
 {
-    if (!dev.dc)
-        return 1;
-    if (!beginPath())
-        return 1;
-    bool previous = false;
-    for (int i = 0; xy && i + 1 < count; ++i) {
-        float a[2], b[2];
-        if (output::plotClip(xy + 2 * i, xy + 2 * i + 2, a, b) == DI_CLIP_REJECTED) {
-            previous = false;
-            continue;
-        }
-        if ((!previous && !moveTo(a)) || !lineTo(b))
-            return 1;
-        previous = true;
-    }
-    return answer(endPath(PlEmfStrokePath));
+    return output::plotEntry(dev, true, [=] {
+        auto edge = [](const float a[2], const float b[2], bool joined) { return (joined || moveTo(a)) && lineTo(b); };
+        return beginPath() && output::plotPolylineWalk(count, xy, edge, [] { return true; }) &&
+               endPath(PlEmfStrokePath);
+    });
 }
 
 // One triangle's outline as a path of its visible edges, closed back to its
 // first point; nothing when clipping rejects all three edges.
 bool triangle(const float* v0, const float* v1, const float* v2, int (*paint)(HDC))
 {
-    const float* v[3] = {v0, v1, v2};
-    float a[3][2], b[3][2];
-    bool visible[3], any = false;
-    for (int e = 0; e < 3; ++e) {
-        visible[e] = output::plotClip(v[e], v[(e + 1) % 3], a[e], b[e]) != DI_CLIP_REJECTED;
-        any = any || visible[e];
-    }
-    if (!any)
-        return true;
-    if (!beginPath())
-        return false;
-    const float* first = nullptr;
-    for (int e = 0; e < 3; ++e) {
-        if (!visible[e])
-            continue;
-        if (!first) {
-            first = a[e];
-            if (!moveTo(a[e]))
-                return false;
-        } else if (!lineTo(a[e])) {
-            return false;
-        }
-        if (!lineTo(b[e]))
-            return false;
-    }
-    return lineTo(first) && endPath(paint);
+    return output::plotTriangleOutline(
+        v0, v1, v2,
+        [](bool first, const float a[2], const float b[2]) {
+            return (first ? beginPath() && moveTo(a) : lineTo(a)) && lineTo(b);
+        },
+        [paint](const float start[2]) { return lineTo(start) && endPath(paint); });
 }
 
-int emfTriangles(int glMode, int count, const float* xy)
+bool triangles(int glMode, int count, const float* xy)
 {
-    if (!dev.dc)
-        return 1;
-    if (!xy || count < 3)
-        return 0;
     auto p = [xy](int i) { return xy + 2 * size_t(i); };
     bool ok = true;
     switch (glMode) {
@@ -376,118 +335,98 @@ int emfTriangles(int glMode, int count, const float* xy)
     default:  // the primitives send no other mode
         break;
     }
-    return answer(ok);
+    return ok;
+}
+
+int emfTriangles(int glMode, int count, const float* xy)
+{
+    return output::plotEntry(dev, xy && count >= 3, [=] { return triangles(glMode, count, xy); });
 }
 
 int emfPolygon(int loops, const int* loopCounts, int totalPoints, const float* xy)
 {
-    if (!dev.dc)
-        return 1;
-    // The path's calls are gathered first: a polygon clipped away records
-    // nothing, not even an empty path.
-    enum Op { Move, Line, Close };
-    struct Step {
-        Op op;
-        float p[2];
-    };
-    std::vector<Step> steps;
-    bool anyVisible = false;
-    int first = 0;
-    for (int k = 0; loopCounts && xy && k < loops; ++k) {
-        const int n = loopCounts[k];
-        if (n < 0 || n > totalPoints - first)
-            break;
-        bool down = false, loopVisible = false, lastVisible = false;
-        float loopFirst[2] = {0, 0};
-        for (int i = 0; i + 1 < n; ++i) {
-            const float* p = xy + 2 * size_t(first + i);
-            float a[2], b[2];
-            if (output::plotClip(p, p + 2, a, b) == DI_CLIP_REJECTED) {
-                down = lastVisible = false;
-                continue;
-            }
-            if (!down) {
-                steps.push_back({loopVisible ? Line : Move, {a[0], a[1]}});
-                if (!loopVisible)
-                    loopFirst[0] = a[0], loopFirst[1] = a[1];
-            }
+    return output::plotEntry(dev, true, [=] {
+        // The path's calls are gathered first: a polygon clipped away
+        // records nothing, not even an empty path.
+        enum Op { Move, Line, Close };
+        struct Step {
+            Op op;
+            float p[2];
+        };
+        std::vector<Step> steps;
+        auto begin = [](int, const output::PlotLoop&) { return true; };
+        auto edge = [&steps](const float a[2], const float b[2], const output::PlotLoop& w) {
+            if (!w.inRun)
+                steps.push_back({w.loopDrawn ? Line : Move, {a[0], a[1]}});
             steps.push_back({Line, {b[0], b[1]}});
-            down = loopVisible = lastVisible = anyVisible = true;
+            return true;
+        };
+        auto end = [&steps](const output::PlotLoop& w) {
+            if (w.inRun)
+                steps.push_back({Line, {w.first[0], w.first[1]}});
+            steps.push_back({Close, {0, 0}});
+            return true;
+        };
+        output::PlotLoop walk;
+        output::plotPolygonWalk(loops, loopCounts, totalPoints, xy, begin, edge, end, walk);
+        if (!walk.anyDrawn)
+            return true;
+        if (!beginPath())
+            return false;
+        for (const Step& st : steps) {
+            const bool ok =
+                st.op == Move ? moveTo(st.p) : st.op == Line ? lineTo(st.p) : drew(PlEmfCloseFigure(dev.dc));
+            if (!ok)
+                return false;
         }
-        if (lastVisible)
-            steps.push_back({Line, {loopFirst[0], loopFirst[1]}});
-        steps.push_back({Close, {0, 0}});
-        first += n;
-    }
-    if (!anyVisible)
-        return 0;
-    if (!beginPath())
-        return 1;
-    for (const Step& st : steps) {
-        const bool ok = st.op == Move ? moveTo(st.p) : st.op == Line ? lineTo(st.p) : drew(PlEmfCloseFigure(dev.dc));
-        if (!ok)
-            return 1;
-    }
-    return answer(endPath(PlEmfStrokeAndFillPath));
+        return endPath(PlEmfStrokeAndFillPath);
+    });
 }
 
 int emfText(const float* p, const char* text)
 {
-    if (!dev.dc)
-        return 1;
-    if (!p || !text)
-        return 0;
-    float a[2], b[2];
-    if (output::plotClip(p, p, a, b) == DI_CLIP_REJECTED)
-        return 0;
-    static constexpr uint32_t kAlign[5] = {0, PL_TA_LEFT | PL_TA_TOP, PL_TA_BOTTOM, PL_TA_RIGHT,
-                                           PL_TA_RIGHT | PL_TA_BOTTOM};
-    const int align = TgPlotParam.textAlign;
-    if (align >= 1 && align <= 4 && !drew(PlEmfSetTextAlign(dev.dc, kAlign[align])))
-        return 1;
-    return answer(drew(PlEmfTextOut(dev.dc, toDevice(a[0]), toDevice(a[1]), text)));
+    return output::plotEntry(dev, p && text, [=] {
+        return output::plotSegment(p, p, [text](const float a[2], const float*) {
+            static constexpr uint32_t kAlign[5] = {0, PL_TA_LEFT | PL_TA_TOP, PL_TA_BOTTOM, PL_TA_RIGHT,
+                                                   PL_TA_RIGHT | PL_TA_BOTTOM};
+            const int align = TgPlotParam.textAlign;
+            if (align >= 1 && align <= 4 && !drew(PlEmfSetTextAlign(dev.dc, kAlign[align])))
+                return false;
+            return drew(PlEmfTextOut(dev.dc, toDevice(a[0]), toDevice(a[1]), text));
+        });
+    });
 }
 
 int emfFacets(int count, const float* facets)
 {
-    if (!dev.dc)
-        return 1;
-    if (!kernel::pub().curView)
-        return 0;
-    constexpr size_t kFacetFloats = 18;
-    for (int f = 0; facets && f < count; ++f) {
-        float p[3][2];
-        output::plotFacetCorners(facets + size_t(f) * kFacetFloats, p);
-        if (!triangle(p[0], p[1], p[2], PlEmfStrokePath))
-            return 1;
-    }
-    return 0;
+    return output::plotEntry(dev, output::plotHasView(), [=] {
+        constexpr size_t kFacetFloats = 18;
+        for (int f = 0; facets && f < count; ++f) {
+            float p[3][2];
+            output::plotFacetCorners(facets + size_t(f) * kFacetFloats, p);
+            if (!triangle(p[0], p[1], p[2], PlEmfStrokePath))
+                return false;
+        }
+        return true;
+    });
 }
 
 int emfHierPline3(double tolerance, int branching, const float*, const float*, const void* nodes,
                   const void* points)
 {
-    if (!dev.dc)
-        return 1;
-    const bool clip = output::plotClipOn();
-    if (!beginPath())
-        return 1;
-    auto begin = [&](const float start[2]) { return clip || moveTo(start); };
-    auto segment = [&](const float p[2], const float q[2]) {
-        if (!clip)
-            return lineTo(q);
-        float a[2], b[2];
-        if (output::plotClip(p, q, a, b) == DI_CLIP_REJECTED)
-            return true;
-        return moveTo(a) && lineTo(b);
-    };
-    const bool walked = output::plotHierWalk(tolerance, branching, nodes, points, begin, segment);
-    if (!dev.dc)
-        return 1;
-    if (!endPath(PlEmfStrokePath))
-        return 1;
-    (void)walked;  // an unusable record leaves an empty path
-    return 0;
+    return output::plotEntry(dev, true, [=] {
+        const bool clip = output::plotClipOn();
+        if (!beginPath())
+            return false;
+        auto start = [](const float* p) { return !p || moveTo(p); };
+        // Each piece the clip leaves is a figure of its own.
+        auto edge = [clip](const float a[2], const float b[2], bool joined) {
+            return ((joined && !clip) || moveTo(a)) && lineTo(b);
+        };
+        // An unusable record leaves an empty path.
+        output::plotHierRuns(tolerance, branching, nodes, points, start, edge, [] { return true; });
+        return dev.dc && endPath(PlEmfStrokePath);
+    });
 }
 
 // ---- Open -----------------------------------------------------------------------
@@ -597,7 +536,7 @@ bool placeBackground(const TsPlotParam& s, const std::string& picture, Rect area
 // A failure of the open after the drawing scale: the picture file goes too.
 int openFailed(const std::string& picture)
 {
-    endRecording();
+    dev.end();
     std::remove(picture.c_str());
     return 1;
 }
@@ -608,37 +547,20 @@ namespace output {
 
 void emfDeviceEntries(DispDevTable& t)
 {
-    t.setAttributes = emfSetAttributes;
-    t.setFaceAttributes = emfSetFaceAttributes;
-    t.points = emfPoints;
-    t.line = emfLine;
-    t.polyline = emfPolyline;
-    t.triangles = emfTriangles;
-    t.polygon = emfPolygon;
-    t.text = emfText;
-    t.echoLine = plotEchoLine<emfLine>;
-    t.echoPolyline = plotEchoPolyline<emfPolyline>;
-    t.facets = emfFacets;
-    t.hierPline3 = emfHierPline3;
+    plotInstall(t, {emfSetAttributes, emfSetFaceAttributes, emfPoints, emfLine, emfPolyline,
+                    emfTriangles, emfPolygon, emfText, plotEchoLine<emfLine>,
+                    plotEchoPolyline<emfPolyline>, emfFacets, emfHierPline3});
 }
 
 }  // namespace output
 
 int d_emf_open(const char* path, const TsPlotParam* settings)
 {
-    if (!path || !settings)
+    double s0 = 1;
+    if (!output::plotOpenStart(dev, path, settings, s0))
         return 1;
     const TsPlotParam& s = *settings;
     const std::string picture = std::string(path) + ".bmp";
-    double s0 = 1;
-    if (diGetDwgScale(&s0) != 0)
-        return 1;
-    // A recording still open is ended with what it has.
-    if (dev.dc)
-        endRecording();
-    dev.arcStep.hold(s.arcStep);
-    std::memcpy(dev.penMap, s.penMap, kCopied * sizeof(int));
-    dev.attrs.reset();
 
     int frame[4], page[4];
     double ppm = 0;
@@ -652,7 +574,7 @@ int d_emf_open(const char* path, const TsPlotParam* settings)
     if (!dev.dc)
         return openFailed(picture);
 
-    const int firstWidth = int(std::trunc(s.penWidths[0] * s.penWidthFactor * s.unitScale * dev.b + 0.5));
+    const int firstWidth = devicePenWidth(s.penWidths[0] * s.penWidthFactor * s.unitScale);
     const PlGdiObject pen = PlEmfCreatePen(dev.dc, PL_PS_SOLID, firstWidth, PlRgb(0, 0, 0));
     if (!pen || !PlEmfSelectObject(dev.dc, pen)) {
         if (pen)
@@ -673,19 +595,11 @@ int d_emf_open(const char* path, const TsPlotParam* settings)
 
 int d_emf_close()
 {
-    if (!dev.dc) {
+    if (!dev.isOpen()) {
         dev.arcStep.restore();
         return 1;
     }
-    if (PlEmfSelectObject(dev.dc, PL_BLACK_PEN) && dev.pen)
-        PlEmfDeleteObject(dev.dc, dev.pen);
-    if (PlEmfSelectObject(dev.dc, PL_WHITE_BRUSH) && dev.brush)
-        PlEmfDeleteObject(dev.dc, dev.brush);
-    const int closed = PlEmfClose(dev.dc);
-    dev.dc = nullptr;
-    dev.pen = dev.brush = 0;
-    dev.arcStep.restore();
-    return closed == 0 ? 0 : 1;
+    return dev.release() == 0 ? 0 : 1;
 }
 
 int get_emf_rgb_color(int index, uint8_t rgb[3])

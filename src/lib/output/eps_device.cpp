@@ -17,57 +17,28 @@
 #include <cstring>
 #include <set>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "kernel/kernel.h"
-#include "output/plot_internal.h"
+#include "output/plot_device.h"
 
 namespace {
-
-using output::kPenMapEntries;
 
 // Points per millimetre, 72 / 25.4 as a float.
 constexpr double K = 2.8346457481384277;
 constexpr int kOutputKindPostScript = 8;
 constexpr int kDashStyles = 15;   // styles 1 to 15 may have a dash pattern
 constexpr int kLastStyle = 16;
-constexpr int kPenMapCopied = 32;
-constexpr uint8_t kEsc = 27;
 
-struct EpsDevice {
-    FILE* file = nullptr;
-    output::ArcStepSave arcStep;
-    output::PlotAttrState attrs;
-    int penMap[kPenMapEntries] = {};
-};
-EpsDevice dev;
-
-void abandon() { output::plotAbandon(dev.file, dev.arcStep); }
+output::PlotFileDevice dev;
 
 template <typename... A>
 bool put(const char* format, A... args)
 {
-    return output::plotPut(dev.file, dev.arcStep, format, args...);
+    return dev.put(format, args...);
 }
 
 int result(bool written) { return output::plotResult(written); }
-
-// Start and end strings: each "ESC", in any case, is the escape character.
-std::string withEscapes(const char* text, size_t size)
-{
-    std::string out;
-    const size_t n = strnlen(text, size);
-    for (size_t i = 0; i < n; ++i) {
-        if (i + 3 <= n && strncasecmp(text + i, "ESC", 3) == 0) {
-            out += char(kEsc);
-            i += 2;
-        } else {
-            out += text[i];
-        }
-    }
-    return out;
-}
 
 _Dcolor paletteColor(int index)
 {
@@ -82,20 +53,13 @@ _Dcolor paletteColor(int index)
 // (PostScript refuses it). false for a string without ','.
 bool dashList(const char* lineType, double scale, std::string& list)
 {
-    const char* comma = static_cast<const char*>(std::memchr(lineType, ',', strnlen(lineType, 128)));
-    if (!comma)
+    std::vector<double> numbers;
+    if (!output::plotDashNumbers(lineType, sizeof TgPlotParam.lineTypes[0], numbers))
         return false;
-    std::string rest(comma + 1, strnlen(lineType, 128) - size_t(comma + 1 - lineType));
     list.clear();
     bool anyLength = false;
-    size_t i = 0;
-    while (i < rest.size()) {
-        const size_t j = rest.find_first_of(" ,\t", i);
-        const std::string piece = rest.substr(i, j == std::string::npos ? std::string::npos : j - i);
-        i = j == std::string::npos ? rest.size() : j + 1;
-        if (piece.empty())
-            continue;
-        double v = std::strtod(piece.c_str(), nullptr) * scale;
+    for (double n : numbers) {
+        double v = n * scale;
         if (!std::isfinite(v) || v < 0)
             v = 0;
         anyLength = anyLength || v > 0;
@@ -231,221 +195,133 @@ int writePicture(const TsPlotParam& s, double scale)
 
 // ---- Entries --------------------------------------------------------------------
 
+// " x y M x y D": a segment starting where the pen stands not.
+bool moveDraw(const float a[2], const float b[2])
+{
+    return put(" %f %f M %f %f D", a[0], a[1], b[0], b[1]);
+}
+
 int epsSetAttributes(const DwireAt* at)
 {
-    if (!dev.file)
-        return 1;
-    if (!at)
-        return 0;
-    dev.attrs.beginWire();
-    const output::PlotWire w = output::plotWire(*at);
-    output::PlotAttrState& st = dev.attrs;
-    bool ok = true;
-    if (w.style != st.lastStyle)
-        ok = put(" LT%d", w.style);
-    if (ok && w.width != st.lastWidth)
-        ok = put(" %lf LW", output::plotPenWidth(w.width));
-    const int color = dev.penMap[w.color];
-    if (ok && color != st.lastColor)
-        ok = put(" C%d", color);
-    st.lastStyle = w.style;
-    st.lastWidth = w.width;
-    st.lastColor = color;
-    return result(ok);
+    return output::plotEntry(dev, at, [at] {
+        output::PlotAttrState& st = dev.attrs;
+        st.beginWire();
+        const output::PlotWire w = output::plotWire(*at);
+        bool ok = true;
+        if (w.style != st.lastStyle)
+            ok = put(" LT%d", w.style);
+        if (ok && w.width != st.lastWidth)
+            ok = put(" %lf LW", output::plotPenWidth(w.width));
+        const int color = dev.penMap[w.color];
+        if (ok && color != st.lastColor)
+            ok = put(" C%d", color);
+        st.lastStyle = w.style;
+        st.lastWidth = w.width;
+        st.lastColor = color;
+        return ok;
+    });
 }
 
 int epsSetFaceAttributes(const DshadeAt* at)
 {
-    if (!dev.file)
-        return 1;
-    if (!at)
-        return 0;
-    const int color = dev.penMap[output::paletteIndexOf(at->frontColor)];
-    bool ok = true;
-    if (color != dev.attrs.lastFaceColor)
-        ok = put(" C%d", color);
-    dev.attrs.lastFaceColor = color;
-    return result(ok);
+    return output::plotEntry(dev, at, [at] {
+        const int color = dev.penMap[output::paletteIndexOf(at->frontColor)];
+        const bool ok = color == dev.attrs.lastFaceColor || put(" C%d", color);
+        dev.attrs.lastFaceColor = color;
+        return ok;
+    });
 }
 
 int epsPoints(int count, const float* xy)
 {
-    if (!dev.file)
-        return 1;
-    for (int i = 0; xy && i < count; ++i) {
-        float a[2], b[2];
-        if (output::plotClip(xy + 2 * i, xy + 2 * i, a, b) == DI_CLIP_REJECTED)
-            continue;
-        if (!put(" %f %f M %f %f D S", a[0], a[1], b[0], b[1]))
-            return 1;
-    }
-    return 0;
+    return output::plotEntry(dev, true, [=] {
+        return output::plotPointWalk(count, xy, [](const float a[2]) { return moveDraw(a, a) && put(" S"); });
+    });
 }
 
 int epsLine(const float* p, const float* q)
 {
-    if (!dev.file)
-        return 1;
-    if (!p || !q)
-        return 0;
-    float a[2], b[2];
-    if (output::plotClip(p, q, a, b) == DI_CLIP_REJECTED)
-        return 0;
-    return result(put(" %f %f M %f %f D S", a[0], a[1], b[0], b[1]));
+    return output::plotEntry(dev, p && q, [=] {
+        return output::plotSegment(p, q, [](const float a[2], const float b[2]) { return moveDraw(a, b) && put(" S"); });
+    });
+}
+
+// A run of segments: "M" at its start, "D" to each end, "S" where it breaks.
+bool runEdge(const float a[2], const float b[2], bool joined)
+{
+    return joined ? put(" %f %f D", b[0], b[1]) : moveDraw(a, b);
+}
+
+bool runGap()
+{
+    return put(" S");
 }
 
 int epsPolyline(int count, const float* xy)
 {
-    if (!dev.file)
-        return 1;
-    bool down = false;
-    for (int i = 0; xy && i + 1 < count; ++i) {
-        float a[2], b[2];
-        bool ok = true;
-        if (output::plotClip(xy + 2 * i, xy + 2 * i + 2, a, b) == DI_CLIP_REJECTED) {
-            if (down)
-                ok = put(" S");
-            down = false;
-        } else {
-            ok = down ? put(" %f %f D", b[0], b[1]) : put(" %f %f M %f %f D", a[0], a[1], b[0], b[1]);
-            down = true;
-        }
-        if (!ok)
-            return 1;
-    }
-    return result(put(" S"));
-}
-
-std::vector<float> floatsOf(int count, const int* xy)
-{
-    std::vector<float> out;
-    for (int i = 0; xy && i < 2 * count; ++i)
-        out.push_back(float(xy[i]));
-    return out;
-}
-
-int epsEchoLine(const int* p, const int* q)
-{
-    if (!p || !q)
-        return epsLine(nullptr, nullptr);
-    const float a[2] = {float(p[0]), float(p[1])}, b[2] = {float(q[0]), float(q[1])};
-    return epsLine(a, b);
-}
-
-int epsEchoPolyline(int count, const int* xy)
-{
-    const std::vector<float> f = floatsOf(count, xy);
-    return epsPolyline(count, f.empty() ? nullptr : f.data());
+    return output::plotEntry(dev, true,
+                             [=] { return output::plotPolylineWalk(count, xy, runEdge, runGap) && put(" S"); });
 }
 
 int epsPolygon(int loops, const int* loopCounts, int totalPoints, const float* xy)
 {
-    if (!dev.file)
-        return 1;
-    if (!put(" newpath"))
-        return 1;
-    bool anyVisible = false;
-    int first = 0;
-    for (int k = 0; loopCounts && xy && k < loops; ++k) {
-        const int n = loopCounts[k];
-        // Loops take their points in turn; a count that would run past the
-        // points handed over ends the polygon there.
-        if (n < 0 || n > totalPoints - first)
-            break;
-        if (k > 0 && anyVisible && !put(" closepath"))
-            return 1;
-        bool down = false, loopVisible = false;
-        for (int i = 0; i + 1 < n; ++i) {
-            const float* p = xy + 2 * size_t(first + i);
-            float a[2], b[2];
-            if (output::plotClip(p, p + 2, a, b) == DI_CLIP_REJECTED) {
-                down = false;
-                continue;
-            }
-            bool ok;
-            if (down)
-                ok = put(" %f %f D", b[0], b[1]);
-            else if (!loopVisible)
-                ok = put(" %f %f M %f %f D", a[0], a[1], b[0], b[1]);
-            else
-                ok = put(" %f %f D %f %f D", a[0], a[1], b[0], b[1]);
-            if (!ok)
-                return 1;
-            down = loopVisible = anyVisible = true;
-        }
-        first += n;
-    }
-    if (anyVisible && !put(" eofill"))
-        return 1;
-    return 0;
+    return output::plotEntry(dev, true, [=] {
+        if (!put(" newpath"))
+            return false;
+        output::PlotLoop walk;
+        auto begin = [](int k, const output::PlotLoop& w) { return k == 0 || !w.anyDrawn || put(" closepath"); };
+        auto edge = [](const float a[2], const float b[2], const output::PlotLoop& w) {
+            if (w.inRun)
+                return put(" %f %f D", b[0], b[1]);
+            if (!w.loopDrawn)
+                return moveDraw(a, b);
+            return put(" %f %f D %f %f D", a[0], a[1], b[0], b[1]);
+        };
+        auto end = [](const output::PlotLoop&) { return true; };
+        return output::plotPolygonWalk(loops, loopCounts, totalPoints, xy, begin, edge, end, walk) &&
+               (!walk.anyDrawn || put(" eofill"));
+    });
 }
 
 int epsText(const float* p, const char* text)
 {
-    if (!dev.file)
-        return 1;
-    if (!p || !text)
-        return 0;
-    float a[2], b[2];
-    if (output::plotClip(p, p, a, b) == DI_CLIP_REJECTED)
-        return 0;
-    std::string s = "(";
-    for (const char* c = text; *c; ++c) {
-        if (*c == '\\' || *c == '(' || *c == ')')
-            s += '\\';
-        s += *c;
-    }
-    s += ")";
-    return result(put(" %f %f M", a[0], a[1]) && put(" %s show", s.c_str()));
+    return output::plotEntry(dev, p && text, [=] {
+        return output::plotSegment(p, p, [text](const float a[2], const float*) {
+            std::string s = "(";
+            for (const char* c = text; *c; ++c) {
+                if (*c == '\\' || *c == '(' || *c == ')')
+                    s += '\\';
+                s += *c;
+            }
+            s += ")";
+            return put(" %f %f M", a[0], a[1]) && put(" %s show", s.c_str());
+        });
+    });
 }
 
 int epsFacets(int count, const float* facets)
 {
-    if (!dev.file)
-        return 1;
-    if (!kernel::pub().curView)
-        return 0;
-    const bool written = output::plotFacetOutlines(
-        count, facets,
-        [](bool first, const float a[2], const float b[2]) {
-            return put(first ? " %f %f M %f %f D" : " %f %f D %f %f D", a[0], a[1], b[0], b[1]);
-        },
-        [](const float start[2]) { return put(" %f %f D S", start[0], start[1]); });
-    return result(written);
+    return output::plotEntry(dev, output::plotHasView(), [=] {
+        return output::plotFacetOutlines(
+            count, facets,
+            [](bool first, const float a[2], const float b[2]) {
+                return first ? moveDraw(a, b) : put(" %f %f D %f %f D", a[0], a[1], b[0], b[1]);
+            },
+            [](const float start[2]) { return put(" %f %f D S", start[0], start[1]); });
+    });
 }
 
 int epsHierPline3(double tolerance, int branching, const float*, const float*, const void* nodes,
                   const void* points)
 {
-    if (!dev.file)
-        return 1;
-    bool down = false;
-    const bool clip = output::plotClipOn();
-    auto begin = [&](const float start[2]) { return clip || put(" %f %f M", start[0], start[1]); };
-    auto segment = [&](const float p[2], const float q[2]) {
-        if (!clip)
-            return put(" %f %f D", q[0], q[1]);
-        float a[2], b[2];
-        const int code = output::plotClip(p, q, a, b);
-        if (code == DI_CLIP_REJECTED) {
-            const bool ok = !down || put(" S");
-            down = false;
-            return ok;
-        }
-        bool ok = down ? put(" %f %f D", b[0], b[1]) : put(" %f %f M %f %f D", a[0], a[1], b[0], b[1]);
-        down = true;
-        if (ok && (code == DI_CLIP_END_MOVED || code == DI_CLIP_BOTH_MOVED)) {
-            ok = put(" S");
-            down = false;
-        }
-        return ok;
-    };
-    const bool walked = output::plotHierWalk(tolerance, branching, nodes, points, begin, segment);
-    if (!dev.file)
-        return 1;
-    if (!walked && !clip)
-        return 0;
-    return result(put(" S"));
+    return output::plotEntry(dev, true, [=] {
+        auto start = [](const float* p) { return !p || put(" %f %f M", p[0], p[1]); };
+        const bool walked = output::plotHierRuns(tolerance, branching, nodes, points, start, runEdge, runGap);
+        if (!dev.file)
+            return false;
+        // Without the clip an unusable record leaves nothing to stroke.
+        return (!walked && !output::plotClipOn()) || put(" S");
+    });
 }
 
 }  // namespace
@@ -454,78 +330,40 @@ namespace output {
 
 void epsDeviceEntries(DispDevTable& t)
 {
-    t.setAttributes = epsSetAttributes;
-    t.setFaceAttributes = epsSetFaceAttributes;
-    t.points = epsPoints;
-    t.line = epsLine;
-    t.polyline = epsPolyline;
-    t.polygon = epsPolygon;
-    t.text = epsText;
-    t.echoLine = epsEchoLine;
-    t.echoPolyline = epsEchoPolyline;
-    t.facets = epsFacets;
-    t.hierPline3 = epsHierPline3;
+    plotInstall(t, {epsSetAttributes, epsSetFaceAttributes, epsPoints, epsLine, epsPolyline,
+                    nullptr, epsPolygon, epsText, plotEchoLine<epsLine>,
+                    plotEchoPolyline<epsPolyline>, epsFacets, epsHierPline3});
 }
 
 }  // namespace output
 
 int d_eps_open(const char* path, const TsPlotParam* settings)
 {
-    if (!settings || !path)
+    double scale = 1;
+    if (!output::plotOpenStart(dev, path, settings, scale))
         return 1;
     const TsPlotParam& s = *settings;
-    double scale = 1;
-    if (diGetDwgScale(&scale) != 0)
-        return 1;
-    // A plot still open is ended with what it has.
-    if (dev.file)
-        abandon();
-    dev.arcStep.hold(s.arcStep);
-    const double w = s.userSizeOn ? s.userWidth : s.paperWidth;
-    const double h = s.userSizeOn ? s.userHeight : s.paperHeight;
-    std::memcpy(dev.penMap, s.penMap, kPenMapCopied * sizeof(int));
-    dev.attrs.reset();
-
-    if (TqFileOpen(&dev.file, path, "w") != 0 || !dev.file) {
-        dev.file = nullptr;
+    const output::PlotPaper paper = output::plotPaper(s);
+    int W = 0, H = 0;
+    if (!output::plotFitsInt(std::trunc(paper.width * K * scale + 0.5), W) ||
+        !output::plotFitsInt(std::trunc(paper.height * K * scale + 0.5), H)) {
+        kernel::logAlert(output::kAlertPlotSettings);
         dev.arcStep.restore();
         return 1;
     }
-    if (s.startStringOn && !put("%s\n", withEscapes(s.startString, sizeof s.startString).c_str()))
+    if (!dev.openFile(path))
         return 1;
-    const int W = int(std::trunc(w * K * scale + 0.5)), H = int(std::trunc(h * K * scale + 0.5));
-    if (!writeHeader(s, W, H))
-        return 1;
-    if (writeLineTypes(s) != 0) {
-        abandon();
-        return 1;
-    }
-    if (!writeColors(s) || !put("/Helvetica findfont %d scalefont setfont\n", 4))
-        return 1;
-    if (!TgDspPtrs.plotImageQuery || !TgDspPtrs.plotImageQuery() || s.plainOutput)
+    const bool picture = TgDspPtrs.plotImageQuery && TgDspPtrs.plotImageQuery() && !s.plainOutput;
+    const bool written = dev.putStartString(s, "\n") && writeHeader(s, W, H) && writeLineTypes(s) == 0 &&
+                         writeColors(s) && put("/Helvetica findfont %d scalefont setfont\n", 4) &&
+                         (!picture || writePicture(s, scale) == 0);
+    if (written)
         return 0;
-    if (writePicture(s, scale) != 0) {
-        abandon();
-        return 1;
-    }
-    return 0;
+    dev.end();
+    return 1;
 }
 
 int d_eps_close()
 {
-    if (!dev.file) {
-        dev.arcStep.restore();
-        return 1;
-    }
-    bool ok = put("\nrestore\nshowpage\n%%%%EOF\n");
-    const TsPlotParam& s = TgPlotParam;
-    if (ok && s.endStringOn)
-        ok = put("%s", withEscapes(s.endString, sizeof s.endString).c_str());
-    if (dev.file) {
-        // The last of the output reaches the file only now.
-        ok = std::fclose(dev.file) == 0 && ok;
-        dev.file = nullptr;
-    }
-    dev.arcStep.restore();
-    return result(ok);
+    return dev.closeFile("\nrestore\nshowpage\n%%EOF\n");
 }

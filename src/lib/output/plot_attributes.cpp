@@ -5,6 +5,7 @@
 #include <morvel/disp/utilities.h>
 #include <morvel/disp/vars.h>
 
+#include <cmath>
 #include <cstring>
 #include <strings.h>
 
@@ -168,8 +169,68 @@ bool plotClipOn()
     return TgPlotParam.marginSwitch2 != 0;
 }
 
+namespace {
+bool nonFiniteSeen = false;
+}  // namespace
+
+void plotNoteNonFinite()
+{
+    nonFiniteSeen = true;
+}
+
+bool plotTakeNonFinite()
+{
+    const bool seen = nonFiniteSeen;
+    nonFiniteSeen = false;
+    return seen;
+}
+
+bool plotAnswerNonFinite(bool ok)
+{
+    if (!plotTakeNonFinite())
+        return ok;
+    kernel::logAlert(kAlertPlotNonFinite);
+    return false;
+}
+
+bool plotSettingsFinite(const TsPlotParam& s)
+{
+    const double values[] = {s.paperWidth,     s.paperHeight, s.userWidth,       s.userHeight, s.plotterUnit,
+                             s.unitScale,      s.penWidthFactor, s.dashFactor,   s.penChangeLength, s.arcStep,
+                             s.windowRect[0],  s.windowRect[1], s.windowRect[2], s.windowRect[3]};
+    for (double v : values)
+        if (!std::isfinite(v))
+            return false;
+    for (double w : s.penWidths)
+        if (!std::isfinite(w))
+            return false;
+    return true;
+}
+
+bool plotFitsInt(double v, int& out)
+{
+    constexpr double kLow = -2147483648.0, kHigh = 2147483648.0;
+    if (!(v >= kLow && v < kHigh))
+        return false;
+    out = int(v);
+    return true;
+}
+
+int plotClampInt(double v, int lo, int hi)
+{
+    if (!(v > lo))
+        return lo;
+    if (v >= hi)
+        return hi;
+    return int(v);
+}
+
 int plotClip(const float p[2], const float q[2], float a[2], float b[2])
 {
+    if (!plotFinite(p) || !plotFinite(q)) {
+        plotNoteNonFinite();
+        return DI_CLIP_REJECTED;
+    }
     if (!plotClipOn()) {
         a[0] = p[0], a[1] = p[1], b[0] = q[0], b[1] = q[1];
         return DI_CLIP_UNCHANGED;

@@ -5,12 +5,15 @@
 #pragma once
 
 #include <morvel/core.h>
+#include <morvel/disp/plot_settings.h>
 #include <morvel/disp/tables.h>
 #include <morvel/disp/types.h>
 #include <morvel/disp/utilities.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <type_traits>
 #include <string>
 #include <vector>
 
@@ -77,11 +80,36 @@ struct ArcStepSave {
 // A vector plot's output file. A failed write closes it at once and puts
 // printArcStep back; the entries after it find no file and write nothing.
 void plotAbandon(FILE*& file, ArcStepSave& arcStep);
+// A coordinate or number that is not finite has no place in a plot file: the
+// piece that holds it is left out and the entry answers 1 (alert 230). The
+// clip and the writes note it; the entry guard takes the note.
+void plotNoteNonFinite();
+// Clears the note; true when it was set.
+bool plotTakeNonFinite();
+// ok, unless a piece was left out since the note was cleared (then logged).
+bool plotAnswerNonFinite(bool ok);
+inline bool plotFinite(const float p[2])
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+template <typename T>
+bool plotArgFinite(T v)
+{
+    if constexpr (std::is_floating_point_v<T>)
+        return std::isfinite(v);
+    else
+        return true;
+}
+
 template <typename... A>
 bool plotPut(FILE*& file, ArcStepSave& arcStep, const char* format, A... args)
 {
     if (!file)
         return false;
+    if (!(plotArgFinite(args) && ...)) {
+        plotNoteNonFinite();
+        return false;
+    }
     if (TqFprintf(file, format, args...) != 0) {
         plotAbandon(file, arcStep);
         return false;
@@ -96,7 +124,8 @@ inline int plotResult(bool written)
 
 // Clipping to TgPlotArea while the second margin switch is set: the
 // diLineClip result (DI_CLIP_REJECTED draws nothing, 3 and 4 leave the
-// area at the end), or DI_CLIP_UNCHANGED with the points copied.
+// area at the end), or DI_CLIP_UNCHANGED with the points copied. A point
+// that is not finite is rejected, clip or not, and noted.
 int plotClip(const float p[2], const float q[2], float a[2], float b[2]);
 bool plotClipOn();
 
@@ -104,12 +133,44 @@ bool plotClipOn();
 // pipeline into device units.
 void plotProject(const float xyz[3], float out[2]);
 
+// Settings whose lengths, scales, widths or steps are not all finite; the
+// opens refuse them (alert 231).
+bool plotSettingsFinite(const TsPlotParam& s);
+// v as an int when it is one (a NaN or a value beyond int is not).
+bool plotFitsInt(double v, int& out);
+// v held to lo..hi, NaN to lo.
+int plotClampInt(double v, int lo, int hi);
+constexpr int kAlertPlotNonFinite = 230;
+constexpr int kAlertPlotSettings = 231;
+
 // The facets the plot devices receive: 18 floats a facet, a position and a
 // normal for each corner. The corners projected to the plot.
 void plotFacetCorners(const float* facet, float corners[3][2]);
 // Each facet's outline clipped to the plot area: edge(first, a, b) for every
 // edge left, then close(start) with the first edge's start when any was.
 // False as soon as a call answers false.
+// One triangle's outline, the same way.
+template <typename Edge, typename Close>
+bool plotTriangleOutline(const float* v0, const float* v1, const float* v2, Edge edge, Close close)
+{
+    const float* p[3] = {v0, v1, v2};
+    bool started = false;
+    float start[2] = {0, 0};
+    for (int e = 0; e < 3; ++e) {
+        float a[2], b[2];
+        if (plotClip(p[e], p[(e + 1) % 3], a, b) == DI_CLIP_REJECTED)
+            continue;
+        if (!edge(!started, a, b))
+            return false;
+        if (!started) {
+            start[0] = a[0];
+            start[1] = a[1];
+            started = true;
+        }
+    }
+    return !started || close(start);
+}
+
 template <typename Edge, typename Close>
 bool plotFacetOutlines(int count, const float* facets, Edge edge, Close close)
 {
@@ -117,21 +178,7 @@ bool plotFacetOutlines(int count, const float* facets, Edge edge, Close close)
     for (int f = 0; facets && f < count; ++f) {
         float p[3][2];
         plotFacetCorners(facets + size_t(f) * kFacetFloats, p);
-        bool started = false;
-        float start[2] = {0, 0};
-        for (int e = 0; e < 3; ++e) {
-            float a[2], b[2];
-            if (plotClip(p[e], p[(e + 1) % 3], a, b) == DI_CLIP_REJECTED)
-                continue;
-            if (!edge(!started, a, b))
-                return false;
-            if (!started) {
-                start[0] = a[0];
-                start[1] = a[1];
-                started = true;
-            }
-        }
-        if (started && !close(start))
+        if (!plotTriangleOutline(p[0], p[1], p[2], edge, close))
             return false;
     }
     return true;

@@ -6,10 +6,14 @@
 #include <morvel/disp/printers.h>
 
 #include <cmath>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <strings.h>
 #include <utility>
 
+#include "kernel/kernel.h"
+#include "output/plot_internal.h"
 #include "output/printer_internal.h"
 
 namespace {
@@ -60,7 +64,9 @@ void fillMode(PlDevMode& m, double w, double h, const Lists& lists)
     const TsPlotParam& s = TgPlotParam;
     // Tenths of a millimetre; the length is the longer side of a landscape
     // paper and the height of a portrait one.
-    auto tenths = [](double mm) { return int16_t(std::trunc(mm * 10 + 0.5)); };
+    auto tenths = [](double mm) {
+        return int16_t(output::plotClampInt(std::trunc(mm * 10 + 0.5), INT16_MIN, INT16_MAX));
+    };
     m.dmOrientation = w > h ? 2 : 1;
     m.dmPaperLength = w > h ? tenths(w) : tenths(h);
     m.dmPaperWidth = w > h ? tenths(h) : tenths(w);
@@ -120,6 +126,10 @@ HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[4], double* pixe
     const TsPlotParam& s = TgPlotParam;
     const double w = s.userSizeOn ? s.userWidth : s.paperWidth;
     const double h = s.userSizeOn ? s.userHeight : s.paperHeight;
+    if (!std::isfinite(w) || !std::isfinite(h)) {
+        kernel::logAlert(output::kAlertPlotSettings);
+        return nullptr;
+    }
 
     const char* driver = "WINSPOOL";
     char device[kDeviceNameSize];
@@ -167,25 +177,34 @@ HDC diPlotPrtDCOpen(const char* printer, int frame[4], int page[4], double* pixe
     }
     *pixelsPerMm = px < py ? px : py;
 
-    const int ex = int(std::trunc(px * w + 0.5)), ey = int(std::trunc(py * h + 0.5));
-    if (!(px > 0) || !(py > 0) || !setMapping(dc, ex, ey)) {
+    // A resolution of no size or none finite, or a paper whose pixels or
+    // hundredths of a millimetre go beyond int, gives no mapping.
+    int ex = 0, ey = 0, right = 0, bottom = 0;
+    const bool fits = px > 0 && py > 0 && std::isfinite(px) && std::isfinite(py) &&
+                      output::plotFitsInt(std::trunc(px * w + 0.5), ex) &&
+                      output::plotFitsInt(std::trunc(py * h + 0.5), ey) &&
+                      output::plotFitsInt(std::trunc(ex * 100 / px + 0.5), right) &&
+                      output::plotFitsInt(std::trunc(ey * 100 / py + 0.5), bottom);
+    if (!fits)
+        kernel::logAlert(output::kAlertPlotSettings);
+    if (!fits || !setMapping(dc, ex, ey)) {
         PlDcRestore(dc, -1);
         PlDcDelete(dc);
         return nullptr;
     }
-    frame[0] = int(std::trunc(0 / px + 0.5));
-    frame[1] = int(std::trunc(0 / py + 0.5));
-    frame[2] = int(std::trunc(ex * 100 / px + 0.5));
-    frame[3] = int(std::trunc(ey * 100 / py + 0.5));
+    frame[0] = 0;
+    frame[1] = 0;
+    frame[2] = right;
+    frame[3] = bottom;
     if (frame[0] > frame[2])
         std::swap(frame[0], frame[2]);
     if (frame[1] > frame[3])
         std::swap(frame[1], frame[3]);
     const int ox = PlDcCaps(dc, PL_PHYSICALOFFSETX), oy = PlDcCaps(dc, PL_PHYSICALOFFSETY);
-    page[0] = -ox;
-    page[1] = -oy;
-    page[2] = ex - ox;
-    page[3] = ey - oy;
+    page[0] = output::plotClampInt(-double(ox), INT_MIN, INT_MAX);
+    page[1] = output::plotClampInt(-double(oy), INT_MIN, INT_MAX);
+    page[2] = output::plotClampInt(double(ex) - ox, INT_MIN, INT_MAX);
+    page[3] = output::plotClampInt(double(ey) - oy, INT_MIN, INT_MAX);
     return dc;
 }
 
