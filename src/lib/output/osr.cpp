@@ -289,13 +289,17 @@ int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth,
                   int* rows)
 {
     int tw = width, th = height, c = 1, r = 1, result = 0;
-    if (width > limit.width || height > limit.height) {
+    if (width < 1 || height < 1 || limit.width < 1 || limit.height < 1) {
+        // No image, or no target to render it in: no tile at all.
+        tw = th = c = r = 0;
+    } else if (width > limit.width || height > limit.height) {
         // An exact multiple of the limit gets one tile more: the rule callers
-        // and their images have been made with.
+        // and their images have been made with. In 64 bits: a side near
+        // INT_MAX rounds up past int.
         c = width / limit.width + 1;
         r = height / limit.height + 1;
-        tw = (width + c - 1) / c;
-        th = (height + r - 1) / r;
+        tw = int((int64_t(width) + c - 1) / c);
+        th = int((int64_t(height) + r - 1) / r);
         result = 1;
     }
     if (tileWidth) *tileWidth = tw;
