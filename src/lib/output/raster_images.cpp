@@ -46,6 +46,9 @@ constexpr size_t kMagickNameSize = MaxTextExtent;
 constexpr double kMissingLogInterval = 60.0;  // seconds between reports of one name
 constexpr int kMissingLogEntries = 4;
 constexpr int kAlertImageTooCostly = 203;
+// What the image library is told the saved file is called: it writes to the
+// file opened for it, and the name only carries the format.
+constexpr const char* kSavedImageName = "image";
 
 // The whole name is kept: a name cut short would never compare equal to
 // itself again, and would be reported on every call.
@@ -486,6 +489,24 @@ int diImageSize(const char* fileName, int* width, int* height)
     return 0;
 }
 
+bool output::imageFileReadable(const char* path, const char* format)
+{
+    if (!path || !format)
+        return false;
+    std::FILE* file = nullptr;
+    if (TqFileOpen(&file, path, "rb") != 0 || !file)
+        return false;
+    startImageLibrary();
+    MagickJob read;
+    std::snprintf(read.info->filename, sizeof read.info->filename, "%s:%s", format, kSavedImageName);
+    read.info->file = file;
+    read.info->number_scenes = 1;
+    read.image = PingImage(read.info, read.exception);
+    read.info->file = nullptr;
+    std::fclose(file);
+    return read.image && read.image->columns > 0 && read.image->rows > 0;
+}
+
 int diImageSave(const char* fileName, int width, int height, void* pixels)
 {
     if (!fileName || !pixels || width <= 0 || height <= 0)
@@ -506,16 +527,37 @@ int diImageSave(const char* fileName, int width, int height, void* pixels)
     }
     TqMemFree(&row);
 
+    const char* format = imageFormat(fileName);
+    if (!format)
+        return 1;
     startImageLibrary();
     MagickJob job;
     job.image = ConstituteImage(static_cast<size_t>(width), static_cast<size_t>(height), "RGBA", CharPixel, block,
                                 job.exception);
     job.report();
-    if (!job.image || !libraryName(fileName, job.image->filename))
+    if (!job.image)
         return 1;
+    // The file is opened here, under its name byte for byte, and handed to
+    // the image library open: a name it took would go through its own
+    // expansions (scene numbers for "%d", "%%" for "%", bad UTF-8 replaced)
+    // and another file would be written. The name it gets says only the
+    // format.
+    std::FILE* file = nullptr;
+    if (TqFileOpen(&file, fileName, "wb") != 0 || !file)
+        return 1;
+    std::snprintf(job.image->filename, sizeof job.image->filename, "%s:%s", format, kSavedImageName);
+    job.info->file = file;
     const MagickBooleanType written = WriteImage(job.info, job.image);
+    job.info->file = nullptr;
     CatchException(&job.image->exception);
-    return written == MagickTrue ? 0 : 1;
+    // A write the disk could not take may show only at the close; what is
+    // left of a failed write is no image.
+    const bool whole = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !whole || written != MagickTrue) {
+        std::remove(fileName);
+        return 1;
+    }
+    return 0;
 }
 
 int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** array)

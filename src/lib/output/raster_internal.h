@@ -21,6 +21,10 @@ MORVEL_DISP_API bool imageFitSize(size_t cols, size_t rows, size_t maxSide, size
 // explicit format its extension names) into out of size bytes; false when
 // the name cannot be had that way.
 bool imageLibraryName(const char* fileName, char* out, size_t size);
+// Whether the file of exactly that name holds an image of the format (the
+// image library's coder name) whose header the image library reads, of at
+// least one pixel.
+bool imageFileReadable(const char* path, const char* format);
 // Whether one read may cost an image of columns x rows.
 bool imageAffordable(unsigned long columns, unsigned long rows);
 
