@@ -201,8 +201,10 @@ void cupsMedia(cups_dest_t* dest, Printer& p)
         for (const PaperKind& k : kPapers)
             if (std::abs(k.width - w) <= 10 && std::abs(k.length - l) <= 10)
                 match = &k;
+        // A standard paper has its standard size: PostScript points round
+        // A4 to 209.9 mm, and the same code would give two pages.
         if (match)
-            p.papers.push_back({match->code, match->name, w, l});
+            p.papers.push_back({match->code, match->name, match->width, match->length});
         else
             p.papers.push_back({driverCode++, size.media, w, l});
     }
