@@ -400,6 +400,16 @@ TEST_F(Osr, TilingSidesAtTheEndsOfIntAndBelowOne)
         if (c.answer == 1)
             EXPECT_GE(int64_t(tw) * cols, int64_t(c.width)) << c.width;
     }
+    // A limit of one pixel (no context yet) over INT_MAX: as many columns
+    // as int holds, each one pixel, covering the side.
+    int tw = 0, th = 0, cols = 0, rows = 0;
+    EXPECT_EQ(osr::tilingSizeFor(osr::TileLimit{1, 1}, INT_MAX, 1, &tw, &th, &cols, &rows), 1);
+    EXPECT_EQ(cols, INT_MAX);
+    EXPECT_EQ(tw, 1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(th, 1);
+    EXPECT_EQ(osr::tilingSizeFor(osr::TileLimit{0, 0}, 10, 10, &tw, &th, &cols, &rows), 0);
+    EXPECT_EQ(cols, 0);
 }
 
 TEST_F(Osr, TilesArePlacedAndClippedIntoTheImage)
