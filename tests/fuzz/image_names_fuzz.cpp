@@ -1,7 +1,8 @@
 // File names of saved and exported images: whatever bytes a name holds
 // (the image library's "%" expansions, bytes that are not UTF-8, names that
 // read as options or commands), a success writes exactly the file named and
-// nothing beside it, and a failure leaves nothing.
+// nothing beside it, a saved image reads back under the same name, and a
+// failure leaves nothing.
 #include <morvel/core.h>
 #include <morvel/disp/image_export.h>
 #include <morvel/disp/images.h>
@@ -95,9 +96,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     FUZZ_CHECK(answer == 0 || answer == 1);
     const std::set<std::string> after = files();
-    if (answer == 0)
+    if (answer == 0) {
         FUZZ_CHECK(after == std::set<std::string>{name});
-    else
+        // The same name reads back the same file, where it names a format.
+        int w = 0, h = 0;
+        if (road % 16 < 12)
+            FUZZ_CHECK(diImageSize(path.c_str(), &w, &h) == 0 && w == kSide && h == kSide);
+    } else
         FUZZ_CHECK(after.empty());
     removeAll(after);
     morvel::fuzz::quietLog();

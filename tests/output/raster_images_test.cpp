@@ -511,6 +511,11 @@ TEST(RasterImageSave, TheFileWrittenIsExactlyTheOneNamed)
     const std::string tif = fileHead(folder + "/h%03d.tif", 4);
     EXPECT_TRUE(tif == std::string("II*\0", 4) || tif == std::string("MM\0*", 4)) << tif;
     EXPECT_EQ(fileHead(folder + "/i%d.bmp", 2), "BM");
+    for (const char* name : names) {
+        int w = 0, h = 0;
+        EXPECT_EQ(diImageSize((folder + "/" + name).c_str(), &w, &h), 0) << name;
+        EXPECT_EQ(w, 6) << name;
+    }
 }
 
 // A save the disk cannot take answers 1 and leaves no file.
