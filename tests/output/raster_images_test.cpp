@@ -511,11 +511,24 @@ TEST(RasterImageSave, TheFileWrittenIsExactlyTheOneNamed)
     const std::string tif = fileHead(folder + "/h%03d.tif", 4);
     EXPECT_TRUE(tif == std::string("II*\0", 4) || tif == std::string("MM\0*", 4)) << tif;
     EXPECT_EQ(fileHead(folder + "/i%d.bmp", 2), "BM");
+    // Each reads back under its own name, and a name that is not UTF-8
+    // never reads the file its replacement characters would name.
     for (const char* name : names) {
         int w = 0, h = 0;
         EXPECT_EQ(diImageSize((folder + "/" + name).c_str(), &w, &h), 0) << name;
         EXPECT_EQ(w, 6) << name;
     }
+    std::vector<uint8_t> block = rampBlock(6, 4);
+    ASSERT_EQ(diImageSave((folder + "/r\xEF\xBF\xBD.png").c_str(), 6, 4, block.data()), 0);
+    block = rampBlock(3, 2);
+    ASSERT_EQ(diImageSave((folder + "/r\xFF.png").c_str(), 3, 2, block.data()), 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(diImageSize((folder + "/r\xFF.png").c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 3);
+    _Dimage image = record((folder + "/r\xFF.png").c_str());
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(image.width, 3u);
+    TqMemFree(&image.pixels);
 }
 
 // A save the disk cannot take answers 1 and leaves no file.
