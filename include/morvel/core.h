@@ -174,6 +174,10 @@ MORVEL_CORE_API int TqConfigLoadFile(const char* path); // replaces the content;
 MORVEL_CORE_API int TqConfigSet(const char* key, const char* value);
 MORVEL_CORE_API int TqConfigClear(const char* key); // 0 when the key was there
 MORVEL_CORE_API void TqConfigClearAll();
+// A count that moves on with every change of the content (the first read of
+// the file, a load, a set, a clear): what is worked out from keys stays
+// valid while it stays the same.
+MORVEL_CORE_API uint64_t TqConfigGeneration();
 
 MORVEL_CORE_API int TqConfigVal(const char* key, double* value);
 MORVEL_CORE_API int TqConfigInt(const char* key, int* value);

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -25,6 +26,7 @@ using Store = std::map<std::string, std::string>;
 struct ConfigState {
     Store keys;
     bool loaded = false;
+    uint64_t generation = 0;
 };
 
 ConfigState& state()
@@ -103,8 +105,17 @@ Store& store()
         const char* named = std::getenv("MORVEL_CONFIG");
         const std::string path = named && *named ? std::string(named) : morvel::core::appHome() + "/morvel.cfg";
         readFile(path, s.keys);
+        ++s.generation;
     }
     return s.keys;
+}
+
+// The store about to be changed.
+Store& changing()
+{
+    Store& keys = store();
+    ++state().generation;
+    return keys;
 }
 
 std::optional<std::string> value(const char* key)
@@ -198,6 +209,7 @@ int TqConfigLoadFile(const char* path)
     ConfigState& s = state();
     s.keys.swap(fresh);
     s.loaded = true;
+    ++s.generation;
     return 0;
 }
 
@@ -205,7 +217,7 @@ int TqConfigSet(const char* key, const char* text)
 {
     if (!validKey(key) || !text || std::strpbrk(text, "\r\n"))
         return 1;
-    store()[key] = morvel::core::trim(text);
+    changing()[key] = morvel::core::trim(text);
     return 0;
 }
 
@@ -213,12 +225,18 @@ int TqConfigClear(const char* key)
 {
     if (!key)
         return 1;
-    return store().erase(key) == 1 ? 0 : 1;
+    return changing().erase(key) == 1 ? 0 : 1;
 }
 
 void TqConfigClearAll()
 {
-    store().clear();
+    changing().clear();
+}
+
+uint64_t TqConfigGeneration()
+{
+    store();
+    return state().generation;
 }
 
 int TqConfigVal(const char* key, double* out)

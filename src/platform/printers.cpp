@@ -14,6 +14,8 @@
 #include <cstring>
 #include <langinfo.h>
 #include <locale.h>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -199,8 +201,10 @@ void cupsMedia(cups_dest_t* dest, Printer& p)
         for (const PaperKind& k : kPapers)
             if (std::abs(k.width - w) <= 10 && std::abs(k.length - l) <= 10)
                 match = &k;
+        // A standard paper has its standard size: PostScript points round
+        // A4 to 209.9 mm, and the same code would give two pages.
         if (match)
-            p.papers.push_back({match->code, match->name, w, l});
+            p.papers.push_back({match->code, match->name, match->width, match->length});
         else
             p.papers.push_back({driverCode++, size.media, w, l});
     }
@@ -252,28 +256,58 @@ std::vector<Printer> cupsPrinters()
     return out;
 }
 
-std::vector<Printer> printers()
+using PrinterList = std::shared_ptr<const std::vector<Printer>>;
+
+// The configured list, kept while the configuration stays as it was: it is
+// worked out from many keys a printer, and a host may configure thousands.
+// The server's queues change without the configuration, so they are asked
+// for each time.
+struct ConfiguredPrinters {
+    std::mutex lock;
+    uint64_t generation = 0;
+    PrinterList list;  // null until made
+};
+
+ConfiguredPrinters& configuredPrinters()
 {
-    std::vector<Printer> out;
-    for (int n = 1;; ++n) {
-        bool present = false;
-        const std::string name = configText("Tq.Printer" + std::to_string(n), &present);
-        if (!present)
-            break;
-        out.push_back(configuredPrinter(n, name));
+    static ConfiguredPrinters* kept = new ConfiguredPrinters;  // lives with the process
+    return *kept;
+}
+
+PrinterList printers()
+{
+    ConfiguredPrinters& kept = configuredPrinters();
+    PrinterList list;
+    {
+        const std::lock_guard<std::mutex> hold(kept.lock);
+        const uint64_t generation = TqConfigGeneration();
+        if (!kept.list || kept.generation != generation) {
+            auto made = std::make_shared<std::vector<Printer>>();
+            for (int n = 1;; ++n) {
+                bool present = false;
+                const std::string name = configText("Tq.Printer" + std::to_string(n), &present);
+                if (!present)
+                    break;
+                made->push_back(configuredPrinter(n, name));
+            }
+            kept.list = std::move(made);
+            kept.generation = generation;
+        }
+        list = kept.list;
     }
-    if (out.empty())
-        out = cupsPrinters();
-    return out;
+    if (list->empty())
+        return std::make_shared<const std::vector<Printer>>(cupsPrinters());
+    return list;
 }
 
 bool findPrinter(const char* name, Printer& out)
 {
     if (!name || !*name)
         return false;
-    for (Printer& p : printers())
+    const PrinterList list = printers();
+    for (const Printer& p : *list)
         if (std::strcmp(p.info.name, name) == 0) {
-            out = std::move(p);
+            out = p;
             return true;
         }
     return false;
@@ -400,12 +434,13 @@ PlDc* printerContext(PlDc* dc)
 
 int PlPrinterCount()
 {
-    return int(printers().size());
+    return int(printers()->size());
 }
 
 int PlPrinterList(PlPrinterInfo* out, int capacity)
 {
-    const std::vector<Printer> list = printers();
+    const PrinterList kept = printers();
+    const std::vector<Printer>& list = *kept;
     for (int i = 0; out && i < capacity && i < int(list.size()); ++i)
         out[i] = list[size_t(i)].info;
     return int(list.size());
@@ -415,10 +450,10 @@ int PlPrinterGet(int index, PlPrinterInfo* out)
 {
     if (!out || index < 0)
         return 1;
-    std::vector<Printer> list = printers();
-    if (index >= int(list.size()))
+    const PrinterList list = printers();
+    if (index >= int(list->size()))
         return 1;
-    *out = list[size_t(index)].info;
+    *out = (*list)[size_t(index)].info;
     return 0;
 }
 
@@ -436,7 +471,8 @@ int PlPrinterDefault(char* name, int size, int* length)
     if (!length)
         return 1;
     std::string found;
-    const std::vector<Printer> list = printers();
+    const PrinterList kept = printers();
+    const std::vector<Printer>& list = *kept;
     if (!configText("Tq.Printer1").empty() || !list.empty()) {
         // Of a configured list, only a listed name is the default.
         const std::string configured = configText("Tq.PrinterDefault");

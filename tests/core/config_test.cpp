@@ -51,6 +51,34 @@ TEST_F(Config, LoadFileReplacesContentAndFailureKeepsIt)
 // Only a regular file of sane size is a configuration file: a device, a
 // pipe without a writer, a folder or a huge file is refused at once, and
 // the store is kept.
+TEST_F(Config, GenerationMovesWithEveryChangeOnly)
+{
+    writeFile("generation.cfg", "Tq.A = 1\n");
+    uint64_t g = TqConfigGeneration();
+    int v = 0;
+    TqConfigInt("Tq.A", &v);
+    char text[8];
+    TqConfigString("Tq.A", sizeof text, text);
+    EXPECT_EQ(TqConfigGeneration(), g) << "reads change nothing";
+    const auto moves = [&g](const char* what) {
+        const uint64_t now = TqConfigGeneration();
+        EXPECT_GT(now, g) << what;
+        g = now;
+    };
+    ASSERT_EQ(TqConfigLoadFile("generation.cfg"), 0);
+    moves("load");
+    ASSERT_EQ(TqConfigSet("Tq.B", "2"), 0);
+    moves("set");
+    ASSERT_EQ(TqConfigClear("Tq.B"), 0);
+    moves("clear");
+    TqConfigClearAll();
+    moves("clear all");
+    EXPECT_NE(TqConfigLoadFile("no such file.cfg"), 0);
+    EXPECT_EQ(TqConfigGeneration(), g) << "a failed load keeps the content";
+    EXPECT_NE(TqConfigSet("Tq.C", "a\nb"), 0);
+    EXPECT_EQ(TqConfigGeneration(), g) << "a refused set keeps the content";
+}
+
 TEST_F(Config, LoadFileRefusesWhatIsNoConfigurationFile)
 {
     ASSERT_EQ(mkfifo("pipe.cfg", 0600), 0);

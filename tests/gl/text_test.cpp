@@ -10,7 +10,9 @@
 #include <morvel/disp/text.h>
 
 #include "gl/screen_test.h"
+#include "support/errlog.h"
 
+#include <climits>
 #include <cstring>
 #include <set>
 #include <string>
@@ -137,6 +139,63 @@ TEST_F(TextTest, UnreadableFacesMeasureNothing)
     EXPECT_GE(box[3] - box[0], 0.0f);
     EXPECT_GT(glFontGetAdvance(kSans, 12, "AB\nlonger second line"), 0.0f);
     EXPECT_FLOAT_EQ(glFontGetAdvance(kSans, 12, "AB\nlonger second line"), glFontGetAdvance(kSans, 12, "AB"));
+}
+
+// Sizes whose face would be below one pixel or past 4096 pixels, the
+// product with the resolution past int included, make no font: every entry
+// answers as for a face that has none, draws nothing and logs why.
+TEST_F(TextTest, SizesWithoutAFaceSizeMakeNoFontAndDrawNothing)
+{
+    struct Case {
+        int dpi, size;
+    };
+    const Case cases[] = {{96, -1}, {96, -12}, {96, 0}, {96, INT_MIN}, {96, INT_MAX},
+                          {96, 22369622}, {96, 3073}, {-96, 12}, {0, 12}};
+    setWire({255, 255, 255});
+    for (const Case& c : cases) {
+        glFontDPI(c.dpi);
+        morvel::test::ErrLogCapture log;
+        EXPECT_EQ(glFontLineHeight(kSans, c.size), 0.0f) << c.dpi << " " << c.size;
+        float box[6];
+        glFontBBox(kSans, c.size, u"Hi", box);
+        EXPECT_EQ(box[0], 1e6f) << c.size;
+        EXPECT_EQ(box[3], -1e6f) << c.size;
+        EXPECT_EQ(glFontGetAdvance(kSans, c.size, "Hi"), 0.0f) << c.size;
+        EXPECT_EQ(glFontDispStr(kSans, c.size, "Hi", 0, 0, 0), 0) << c.size;
+        char16_t line[] = u"Hi";
+        char16_t* lines[] = {line};
+        glFontRenderLines(TQ_SYSTEM_FONT, c.size, 1, lines, 0, 0);
+        EXPECT_TRUE(lit().empty()) << c.size;
+        EXPECT_TRUE(log.has("Disp.ALERT", 240)) << c.dpi << " " << c.size;
+    }
+    glFontDPI(96);
+    // The largest face size is a font.
+    EXPECT_GT(glFontLineHeight(kSans, 3072), 0.0f);
+    EXPECT_GT(glFontLineHeight(kSans, 1), 0.0f);
+}
+
+TEST_F(TextTest, BalloonInASizeWithoutAFontDrawsNoTextAndNoBox)
+{
+    _Dballoon b{};
+    b.text = "Hi";
+    b.anchor[0] = 64;
+    b.anchor[1] = 64;
+    b.windowPixels = 1;
+    b.quadrant = 1;
+    b.fontName = kSans;
+    b.fontSize = -1;
+    b.textColor = {255, 255, 255};
+    b.background = 1;
+    b.backgroundColor = {255, 0, 0};
+    pub().drawMode = 1;
+    morvel::test::ErrLogCapture log;
+    EXPECT_EQ(pub().primTable.balloon(&b), 0);
+    EXPECT_TRUE(log.has("Disp.ALERT", 240));
+    const float margin = glFontDPIGet() * 5 / 72.0f;
+    for (const auto& p : lit()) {
+        EXPECT_LE(std::abs(p.first - 64), 2 * int(margin) + 2) << p.first << "," << p.second;
+        EXPECT_LE(std::abs(p.second - 64), 2 * int(margin) + 2) << p.first << "," << p.second;
+    }
 }
 
 TEST_F(TextTest, SurrogatePairIsOneCharacterAndLoneHalvesAreReplaced)

@@ -59,6 +59,22 @@ TEST_F(Picking, AreaFromCornersInAnyOrderAndAroundACentre) {
     EXPECT_FLOAT_EQ(pub.pickArea[3], 60 + 4.3f);
 }
 
+TEST_F(Picking, MissingPointsLeaveTheAreaAsItWas) {
+    setArea(10, 20, 30, 40);
+    const float p[2] = {50, 60};
+    EXPECT_EQ(diSetPickArea(nullptr, p), 1);
+    EXPECT_EQ(diSetPickArea(p, nullptr), 1);
+    EXPECT_EQ(diSetPickArea(nullptr, nullptr), 1);
+    EXPECT_EQ(diSetPickCenter(nullptr), 1);
+    DspView* const view = pub.curView;
+    pub.curView = nullptr;
+    EXPECT_EQ(diSetPickCenter(p), 1);
+    pub.curView = view;
+    const float expected[4] = {10, 30, 20, 40};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(pub.pickArea[i], expected[i]) << i;
+}
+
 TEST_F(Picking, ApertureBounds) {
     morvel::test::ErrLogCapture log;
     EXPECT_EQ(diSetPickAper(0.001), 0);

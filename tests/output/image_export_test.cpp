@@ -11,6 +11,7 @@
 #include <morvel/gl.h>
 
 #include "file_checks.h"
+#include "full_disk.h"
 #include "gl/library_test.h"
 #include "gl/square_scene.h"
 #include "output/image_export_internal.h"
@@ -80,6 +81,16 @@ protected:
         r.progressBase = 0;
         r.progressRange = 1000;
         return r;
+    }
+
+    // The real converter, as the search path names it before a fake one
+    // goes first.
+    static std::string realConverter()
+    {
+        std::string path = runTool("command -v gdal_translate");
+        while (!path.empty() && (path.back() == '\n' || path.back() == ' '))
+            path.pop_back();
+        return path;
     }
 
     // A fake converter first on the search path: the script's body.
@@ -357,6 +368,7 @@ TEST_F(ImgExport, TheRealConverterWritesEveryFormat)
         EXPECT_NE(info.find(std::string("Driver: ") + c.driver), std::string::npos) << info;
         EXPECT_NE(info.find("Size is 120, 80"), std::string::npos) << info;
         EXPECT_NE(info.find(c.expect), std::string::npos) << info;
+        EXPECT_FALSE(fs::exists(std::string(c.name) + ".aux.xml")) << "only the named file stays: " << c.name;
         ASSERT_GE(gProgress.size(), 3u);
         EXPECT_EQ(gProgress[gProgress.size() - 2], 1000);
         EXPECT_EQ(gProgress.back(), -1);
@@ -366,7 +378,12 @@ TEST_F(ImgExport, TheRealConverterWritesEveryFormat)
 
 TEST_F(ImgExport, FakeConverterProgressAndArguments)
 {
-    fakeConverter("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nprintf '\\n45x'\nsleep 0.2\nprintf '\\n100\\n'\n");
+    // It writes the file with the real converter, quietly: the export
+    // checks what was written.
+    const std::string real = realConverter();
+    ASSERT_FALSE(real.empty());
+    fakeConverter("for a in \"$@\"; do printf '%s\\n' \"$a\"; done > args.txt\nprintf '\\n45x'\nsleep 0.2\n'" + real +
+                  "' \"$@\" >/dev/null 2>&1\nprintf '\\n100\\n'\n");
     const std::string odd = "a b;$(touch pwned)'\"|*.png";
     TsImgExport r = request(kImgPng, kImgColor, 40, 40, odd);
     ASSERT_EQ(TqImgExport(&r), 0);
@@ -376,18 +393,22 @@ TEST_F(ImgExport, FakeConverterProgressAndArguments)
     std::string line;
     while (std::getline(in, line))
         args.push_back(line);
-    ASSERT_EQ(args.size(), 4u);
-    EXPECT_EQ(args[0], "-of");
-    EXPECT_EQ(args[1], "PNG");
-    EXPECT_EQ(args[3], odd);
-    EXPECT_EQ(args[2].rfind((fs::current_path() / "tmp").string(), 0), 0u) << args[2];
+    ASSERT_EQ(args.size(), 7u);
+    EXPECT_EQ(args[0], "--config");
+    EXPECT_EQ(args[1], "GDAL_PAM_ENABLED");
+    EXPECT_EQ(args[2], "NO");
+    EXPECT_EQ(args[3], "-of");
+    EXPECT_EQ(args[4], "PNG");
+    EXPECT_EQ(args[6], odd);
+    EXPECT_EQ(args[5].rfind((fs::current_path() / "tmp").string(), 0), 0u) << args[5];
+    EXPECT_TRUE(fs::exists(odd));
     EXPECT_TRUE(fs::is_empty("tmp")) << "the temporary BMP is removed";
     EXPECT_FALSE(fs::exists("pwned"));
     // A name that would read as an option reaches it as a path.
     r = request(kImgPng, kImgColor, 40, 40, "-q.png");
     ASSERT_EQ(TqImgExport(&r), 0);
     std::ifstream again("args.txt");
-    for (int k = 0; k < 4; ++k)
+    for (int k = 0; k < 7; ++k)
         std::getline(again, line);
     EXPECT_EQ(line, "./-q.png");
 }
@@ -419,12 +440,45 @@ TEST_F(ImgExport, FailuresGiveOne)
     EXPECT_TRUE(gMessages.empty());
 }
 
-TEST_F(ImgExport, FullDiskIsAFailure)
+// A converter that answers success over a file that holds no image of its
+// type fails the export, and the file does not stay.
+TEST_F(ImgExport, ConverterSuccessWithoutAnImageIsAFailure)
 {
-    if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    TsImgExport r = request(kImgBmp, kImgColor, 200, 200, "/dev/full");
-    EXPECT_EQ(TqImgExport(&r), 1);
+    struct Case {
+        const char* body;
+        uint32_t type;
+        const char* name;
+    };
+    for (const Case& c : {Case{"for a; do last=$a; done\n: > \"$last\"\n", kImgPng, "empty.png"},
+                          Case{"for a; do last=$a; done\nprintf 'GIF89a' > \"$last\"\n", kImgGif, "cut.gif"},
+                          Case{"for a; do last=$a; done\nprintf 'not a tiff at all' > \"$last\"\n", kImgTiff, "junk.tif"},
+                          Case{"exit 0\n", kImgJpeg, "none.jpg"}}) {
+        fakeConverter(c.body);
+        TsImgExport r = request(c.type, kImgColor, 40, 40, c.name);
+        EXPECT_EQ(TqImgExport(&r), 1) << c.name;
+        EXPECT_FALSE(fs::exists(c.name)) << c.name;
+    }
+}
+
+// On a disk with no room the export answers 1 and leaves no file, through
+// the converter (which itself answers success there) and without it.
+TEST_F(ImgExport, FullDiskIsAFailureAndLeavesNoFile)
+{
+    const morvel::test::FullDisk disk;
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    struct Case {
+        uint32_t type, mode;
+        const char* name;
+    };
+    for (const Case& c : {Case{kImgPng, kImgColor, "full.png"}, Case{kImgJpeg, kImgGrey, "full.jpg"},
+                          Case{kImgTiff, kImgColor, "full.tif"}, Case{kImgBmp, kImgColor, "full.bmp"},
+                          Case{kImgBmp, kImgPalette, "pal.bmp"}}) {
+        TsImgExport r = request(c.type, c.mode, 200, 200, disk.path(c.name));
+        EXPECT_EQ(TqImgExport(&r), 1) << c.name;
+        EXPECT_FALSE(fs::exists(disk.path(c.name))) << c.name;
+        EXPECT_FALSE(fs::exists(disk.path(std::string(c.name) + ".aux.xml"))) << c.name;
+    }
+    EXPECT_TRUE(fs::is_empty("tmp")) << "a temporary BMP stayed behind";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "output/osr_internal.h"
 
 #include <array>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -373,6 +374,42 @@ TEST_F(Osr, TileSizesFollowTheLimit)
     EXPECT_EQ(osr::tileLimitFor(16384, 1024).width, 8192);
     EXPECT_EQ(osr::tileLimitFor(16384, 2048).width, 11585);
     EXPECT_EQ(osr::tileLimitFor(4096, 2048).width, 4096);
+}
+
+// Sides at the ends of int tile without overflow, the tiles covering the
+// side; a side below 1 has no tile at all.
+TEST_F(Osr, TilingSidesAtTheEndsOfIntAndBelowOne)
+{
+    limitTiles("4096");
+    struct Case {
+        int width, height, answer, tile, columns;
+    };
+    const Case cases[] = {
+        {INT_MAX, 100, 1, 4096, 524288}, {INT_MAX, INT_MAX, 1, 4096, 524288},
+        {INT_MIN, 100, 0, 0, 0},         {-1, 100, 0, 0, 0},
+        {100, -5, 0, 0, 0},              {0, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int tw = -7, th = -7, cols = -7, rows = -7;
+        EXPECT_EQ(diOSRTilingSize(c.width, c.height, &tw, &th, &cols, &rows), c.answer) << c.width;
+        EXPECT_EQ(diOSRTilingIsNeed(c.width, c.height), c.answer) << c.width;
+        EXPECT_EQ(tw, c.tile) << c.width;
+        EXPECT_EQ(cols, c.columns) << c.width;
+        EXPECT_GE(th, 0) << c.width;
+        EXPECT_GE(rows, 0) << c.width;
+        if (c.answer == 1)
+            EXPECT_GE(int64_t(tw) * cols, int64_t(c.width)) << c.width;
+    }
+    // A limit of one pixel (no context yet) over INT_MAX: as many columns
+    // as int holds, each one pixel, covering the side.
+    int tw = 0, th = 0, cols = 0, rows = 0;
+    EXPECT_EQ(osr::tilingSizeFor(osr::TileLimit{1, 1}, INT_MAX, 1, &tw, &th, &cols, &rows), 1);
+    EXPECT_EQ(cols, INT_MAX);
+    EXPECT_EQ(tw, 1);
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(th, 1);
+    EXPECT_EQ(osr::tilingSizeFor(osr::TileLimit{0, 0}, 10, 10, &tw, &th, &cols, &rows), 0);
+    EXPECT_EQ(cols, 0);
 }
 
 TEST_F(Osr, TilesArePlacedAndClippedIntoTheImage)

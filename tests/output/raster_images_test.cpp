@@ -12,6 +12,9 @@
 #include "output/raster_internal.h"
 
 #include <cstdio>
+#include <dirent.h>
+#include <set>
+#include <sys/stat.h>
 #include <cstring>
 #include <fstream>
 #include <string>
@@ -19,6 +22,7 @@
 #include <vector>
 
 #include "support/errlog.h"
+#include "support/full_disk.h"
 #include "support/gl/gl_test.h"
 #include "support/image_files.h"
 
@@ -456,6 +460,87 @@ TEST(RasterImageSave, CommandListAndCoderNamesWriteNothing)
     EXPECT_TRUE(exists("|touch x.png"));
     EXPECT_FALSE(exists("x.png"));
     EXPECT_FALSE(exists("x"));
+}
+
+// The files of a folder, by name.
+std::set<std::string> folderFiles(const std::string& folder)
+{
+    std::set<std::string> names;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (const dirent* e = readdir(d))
+            if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+                names.insert(e->d_name);
+        closedir(d);
+    }
+    return names;
+}
+
+std::string fileHead(const std::string& path, size_t bytes)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::string head(bytes, '\0');
+    in.read(&head[0], std::streamsize(bytes));
+    head.resize(size_t(in.gcount()));
+    return head;
+}
+
+// Whatever the name holds, the file written is the one named, byte for
+// byte: the image library's own expansions ("%d" scene numbers, "%[...]"
+// properties, "%%"), and bytes that are not UTF-8, stay as they are.
+TEST(RasterImageSave, TheFileWrittenIsExactlyTheOneNamed)
+{
+    const std::string folder = "exact-names";
+    mkdir(folder.c_str(), 0755);
+    const char* names[] = {"a%d.png", "b%x%o.png", "c%[filename:x].png", "d%%.png", "e%.png",
+                           "f\xff\xfe.png", "g\xc3(.jpg", "h%03d.tif", "i%d.bmp"};
+    std::set<std::string> expected = folderFiles(folder);
+    for (const char* name : names) {
+        std::vector<uint8_t> block = rampBlock(6, 4);
+        const std::string path = folder + "/" + name;
+        ASSERT_EQ(diImageSave(path.c_str(), 6, 4, block.data()), 0) << name;
+        expected.insert(name);
+        EXPECT_EQ(folderFiles(folder), expected) << name;
+    }
+    // The headers say what the extension asked, and the PNG its size.
+    const std::string png = fileHead(folder + "/a%d.png", 24);
+    ASSERT_EQ(png.size(), 24u);
+    EXPECT_EQ(png.substr(1, 3), "PNG");
+    EXPECT_EQ(uint8_t(png[19]), 6);
+    EXPECT_EQ(uint8_t(png[23]), 4);
+    EXPECT_EQ(fileHead(folder + "/g\xc3(.jpg", 2), "\xff\xd8");
+    const std::string tif = fileHead(folder + "/h%03d.tif", 4);
+    EXPECT_TRUE(tif == std::string("II*\0", 4) || tif == std::string("MM\0*", 4)) << tif;
+    EXPECT_EQ(fileHead(folder + "/i%d.bmp", 2), "BM");
+    // Each reads back under its own name, and a name that is not UTF-8
+    // never reads the file its replacement characters would name.
+    for (const char* name : names) {
+        int w = 0, h = 0;
+        EXPECT_EQ(diImageSize((folder + "/" + name).c_str(), &w, &h), 0) << name;
+        EXPECT_EQ(w, 6) << name;
+    }
+    std::vector<uint8_t> block = rampBlock(6, 4);
+    ASSERT_EQ(diImageSave((folder + "/r\xEF\xBF\xBD.png").c_str(), 6, 4, block.data()), 0);
+    block = rampBlock(3, 2);
+    ASSERT_EQ(diImageSave((folder + "/r\xFF.png").c_str(), 3, 2, block.data()), 0);
+    int w = 0, h = 0;
+    EXPECT_EQ(diImageSize((folder + "/r\xFF.png").c_str(), &w, &h), 0);
+    EXPECT_EQ(w, 3);
+    _Dimage image = record((folder + "/r\xFF.png").c_str());
+    ASSERT_EQ(diImageLoad(0, &image), 0);
+    EXPECT_EQ(image.width, 3u);
+    TqMemFree(&image.pixels);
+}
+
+// A save the disk cannot take answers 1 and leaves no file.
+TEST(RasterImageSave, ASaveOnAFullDiskAnswersOneAndLeavesNothing)
+{
+    const morvel::test::FullDisk disk;
+    ASSERT_TRUE(disk.ready()) << disk.why();
+    for (const char* name : {"x.png", "x.tif", "x.bmp"}) {
+        std::vector<uint8_t> block = rampBlock(64, 64);
+        EXPECT_EQ(diImageSave(disk.path(name).c_str(), 64, 64, block.data()), 1) << name;
+        EXPECT_FALSE(exists(disk.path(name).c_str())) << name;
+    }
 }
 
 TEST(RasterImageArray, GreyRowsFromTheTopForEachImageInTurn)

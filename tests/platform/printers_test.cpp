@@ -67,6 +67,44 @@ TEST_F(Printers, ConfiguredListGivesNamesPortsAndDefault)
     EXPECT_EQ(length, 0);
 }
 
+// The list is kept between queries: every change of the configuration
+// shows in the next answer, over a list of ten thousand.
+TEST_F(Printers, KeptListFollowsEveryChangeOfTheConfiguration)
+{
+    constexpr int kCount = 10000;
+    for (int n = 1; n <= kCount; ++n)
+        configure(n, "P" + std::to_string(n));
+    ASSERT_EQ(PlPrinterCount(), kCount);
+    PlPrinterInfo info{};
+    ASSERT_EQ(PlPrinterGet(kCount - 1, &info), 0);
+    EXPECT_STREQ(info.name, "P10000");
+    EXPECT_EQ(info.resolution, 600);
+
+    set(kCount, "Resolution", "300");
+    ASSERT_EQ(PlPrinterFind("P10000", &info), 0);
+    EXPECT_EQ(info.resolution, 300) << "a changed key";
+    configure(kCount + 1, "Added");
+    EXPECT_EQ(PlPrinterCount(), kCount + 1) << "an added printer";
+    ASSERT_EQ(PlPrinterFind("Added", &info), 0);
+    configure(2, "Renamed");
+    EXPECT_NE(PlPrinterFind("P2", &info), 0) << "a renamed printer";
+    ASSERT_EQ(PlPrinterGet(1, &info), 0);
+    EXPECT_STREQ(info.name, "Renamed");
+    TqConfigClear("Tq.Printer5000");
+    EXPECT_EQ(PlPrinterCount(), 4999) << "a gap ends the list";
+    const uint16_t before = [] {
+        uint16_t codes[16] = {};
+        return PlPrinterCapabilities("P3", PL_DC_PAPERS, codes, 16) > 0 ? codes[0] : uint16_t(0);
+    }();
+    set(3, "Papers", "1");
+    uint16_t codes[16] = {};
+    ASSERT_EQ(PlPrinterCapabilities("P3", PL_DC_PAPERS, codes, 16), 1);
+    EXPECT_EQ(codes[0], PL_PAPER_LETTER);
+    EXPECT_NE(before, codes[0]);
+    TqConfigClearAll();
+    EXPECT_EQ(PlPrinterCount(), 0) << "no list, no server";
+}
+
 TEST_F(Printers, NameTooLongForItsFieldIsLeftEmpty)
 {
     configure(1, std::string(kPlPrinterNameSize, 'n'));

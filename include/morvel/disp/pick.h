@@ -44,10 +44,12 @@ enum TePickPolyOp {
 // result (0 without a callback). Selects no device and resets no counter.
 MORVEL_DISP_API int diPickActVu();
 
-// pickArea := the rectangle the two corners span, in either order.
+// pickArea := the rectangle the two corners span, in either order; 1 and
+// the area unchanged without both corners.
 MORVEL_DISP_API int diSetPickArea(const float a[2], const float b[2]);
 // Square pickArea around p, half size 0.5 x extent x TgPickAperature x
-// xScale of the current view.
+// xScale of the current view; 1 and the area unchanged without a point or
+// a current view.
 MORVEL_DISP_API int diSetPickCenter(const float p[2]);
 
 // Edits the process-wide pick polygon: clear (0), append a point (1; 1

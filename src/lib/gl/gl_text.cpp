@@ -1,6 +1,7 @@
 // GL text through FTGL pixmap fonts, cached per face name and size, with
 // glyph fallback for characters the face lacks.
 #include <morvel/core.h>
+#include <morvel/disp/globals.h>
 #include <morvel/disp/screen.h>
 #include <morvel/disp/text.h>
 #include <morvel/gl.h>
@@ -11,6 +12,7 @@
 #include <FTGL/ftgl.h>
 #include <epoxy/gl.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 
@@ -50,6 +52,10 @@ using TQ::GLFont::Font;
 
 constexpr double kPointsPerInch = 72.0;
 constexpr size_t kFaceNameBytes = 64;
+// The largest face size in pixels: no image the library renders is larger
+// (the export's target side), and each glyph's pixmap costs its square.
+constexpr int64_t kMaxFacePixels = 4096;
+constexpr int kAlertTextSize = 240;
 
 TQ::GLFont::FMap gFonts;
 int gFontDpi = 96;
@@ -72,18 +78,28 @@ int remoteDisplayCheck()
     return gRemoteAnswer;
 }
 
-FTFont* ftFontCreate(int kind, int count, const void* bytes, int size)
+// The face size of a text size at the current resolution, in 64 bits;
+// 0 when no font can be made at that size (none below one pixel, none past
+// kMaxFacePixels), which FTGL would otherwise be handed and then fail on.
+unsigned faceSizeOf(int size)
+{
+    const int64_t product = int64_t(gFontDpi) * int64_t(size);
+    const auto pixels = int64_t(double(product) / kPointsPerInch);
+    return pixels >= 1 && pixels <= kMaxFacePixels ? unsigned(pixels) : 0u;
+}
+
+FTFont* ftFontCreate(int kind, int count, const void* bytes, unsigned faceSize)
 {
     if (count < 1 || !bytes)
         return nullptr;
     const auto* data = static_cast<const unsigned char*>(bytes);
     FTFont* font = kind ? static_cast<FTFont*>(new FTBitmapFont(data, size_t(count)))
                         : static_cast<FTFont*>(new FTPixmapFont(data, size_t(count)));
-    if (font->Error()) {
+    // A font without a size would fault at its first glyph.
+    if (font->Error() || !font->FaceSize(faceSize, unsigned(kPointsPerInch))) {
         delete font;
         return nullptr;
     }
-    font->FaceSize(unsigned(int(gFontDpi * size / kPointsPerInch)), unsigned(kPointsPerInch));
     return font;
 }
 
@@ -92,7 +108,7 @@ FTFont* fontSizeGet(Font& record, int size)
     auto it = record.sizes.find(size);
     if (it != record.sizes.end())
         return it->second;
-    FTFont* font = ftFontCreate(record.kind, record.count, record.bytes, size);
+    FTFont* font = ftFontCreate(record.kind, record.count, record.bytes, faceSizeOf(size));
     record.sizes.emplace(size, font);
     return font;
 }
@@ -106,6 +122,10 @@ FTFont* fontFind(const char* name, int size)
 {
     if (!name)
         return nullptr;
+    if (faceSizeOf(size) == 0) {
+        TqErrLogNum(TqDispErrID(), kAlertTextSize, "", 0);
+        return nullptr;
+    }
     auto it = gFonts.find(name);
     if (it == gFonts.end()) {
         Font* record = new Font;

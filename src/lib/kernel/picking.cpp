@@ -175,6 +175,7 @@ int diPickActVu() {
 }
 
 int diSetPickArea(const float a[2], const float b[2]) {
+    if (!a || !b) return 1;
     float* area = pub().pickArea;
     area[0] = std::min(a[0], b[0]);
     area[1] = std::max(a[0], b[0]);
@@ -185,6 +186,7 @@ int diSetPickArea(const float a[2], const float b[2]) {
 
 int diSetPickCenter(const float p[2]) {
     YkDispPubVars& v = pub();
+    if (!p || !v.curView) return 1;
     const DspView& vw = *v.curView;
     const float h = static_cast<float>(0.5 * static_cast<double>(vw.extent) *
                                        static_cast<double>(TgPickAperature) *

@@ -34,6 +34,7 @@
 
 #include "gl/host_state.h"
 #include "output/image_export_internal.h"
+#include "output/raster_internal.h"
 
 namespace {
 
@@ -309,11 +310,12 @@ bool renderPixels(ExportContext& c, std::FILE* f)
     return ok;
 }
 
-bool renderBmp(ExportContext& c, const char* path)
+bool renderBmp(ExportContext& c, const char* path, bool& opened)
 {
     std::FILE* f = nullptr;
     if (TqFileOpen(&f, path, "wb+") != 0 || !f)
         return false;
+    opened = true;
     const std::vector<uint8_t> header = imgexp::bmpHeader(c.kind, c.rec->width, c.rec->height);
     if (!writeAll(f, header.data(), header.size())) {
         std::fclose(f);
@@ -359,17 +361,47 @@ bool runConverter(const ExportContext& c, const char* converter, const std::vect
     return PlProcessRun(converter, argv.data(), timeout, onConverterOutput, &progress) == 0;
 }
 
-bool exportWrite(ExportContext& c, const char* target)
+// The converter writes nothing but the named file: no side file of its
+// metadata (a grey JPEG would get one).
+const std::vector<std::string>& converterFixedOptions()
+{
+    static const std::vector<std::string> options{"--config", "GDAL_PAM_ENABLED", "NO"};
+    return options;
+}
+
+struct ExportFormat {
+    uint32_t type;
+    const char* format;  // the image library's coder
+};
+constexpr ExportFormat kExportFormats[] = {
+    {kImgBmp, "BMP"}, {kImgGif, "GIF"}, {kImgPng, "PNG"}, {kImgTiff, "TIFF"}, {kImgJpeg, "JPEG"},
+};
+
+// The converter answers success on a disk that took nothing: the file
+// counts as written when it holds an image of its type that the image
+// library can read the header of.
+bool writtenWhole(uint32_t type, const char* target)
+{
+    for (const ExportFormat& f : kExportFormats)
+        if (f.type == type)
+            return output::imageFileReadable(target, f.format);
+    return false;
+}
+
+// The file written; `wrote` tells whether the target was opened for it.
+bool exportWrite(ExportContext& c, const char* target, bool& wrote)
 {
     const TsImgExport& r = *c.rec;
     if (r.type == kImgBmp && r.colorMode != kImgPalette) {
-        const bool ok = renderBmp(c, target);
+        const bool ok = renderBmp(c, target, wrote);
         progressEnd(c);
         return ok;
     }
-    std::vector<std::string> args;
-    if (!imgexp::converterOptions(r.type, r.colorMode, r.quality, args))
+    std::vector<std::string> args = converterFixedOptions();
+    std::vector<std::string> typeArgs;
+    if (!imgexp::converterOptions(r.type, r.colorMode, r.quality, typeArgs))
         return false;
+    args.insert(args.end(), typeArgs.begin(), typeArgs.end());
     char converter[kPathBytes] = {};
     TqStrCpy(converter, kConverter, kPathBytes);
     if (!TqPathFind(converter, kPathBytes) || TqPathReal(1, converter, converter, kPathBytes) != 0)
@@ -377,12 +409,14 @@ bool exportWrite(ExportContext& c, const char* target)
     char temp[kPathBytes] = {};
     if (PlTempFile(TgPathTemp(), temp, kPathBytes) != 0)
         return false;
-    bool ok = renderBmp(c, temp);
+    bool tempOpened = false;
+    bool ok = renderBmp(c, temp, tempOpened);
     if (ok) {
         // A target that begins with '-' would read as an option.
         const std::string name = target[0] == '-' ? std::string("./") + target : std::string(target);
         args.push_back(temp);
         args.push_back(name);
+        wrote = true;
         ok = runConverter(c, converter, args);
     }
     std::remove(temp);
@@ -458,5 +492,10 @@ int TqImgExport(TsImgExport* record)
     ExportContext c;
     c.rec = record;
     c.kind = kindFor(*record);
-    return exportWrite(c, target) ? 0 : 1;
+    bool wrote = false;
+    const bool ok = exportWrite(c, target, wrote) && writtenWhole(record->type, target);
+    // What a failed write left is no image.
+    if (!ok && wrote)
+        std::remove(target);
+    return ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include <epoxy/gl.h>
@@ -290,13 +291,21 @@ int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth,
                   int* rows)
 {
     int tw = width, th = height, c = 1, r = 1, result = 0;
-    if (width > limit.width || height > limit.height) {
+    if (width < 1 || height < 1 || limit.width < 1 || limit.height < 1) {
+        // No image, or no target to render it in: no tile at all.
+        tw = th = c = r = 0;
+    } else if (width > limit.width || height > limit.height) {
         // An exact multiple of the limit gets one tile more: the rule callers
-        // and their images have been made with.
-        c = width / limit.width + 1;
-        r = height / limit.height + 1;
-        tw = (width + c - 1) / c;
-        th = (height + r - 1) / r;
+        // and their images have been made with. In 64 bits: a side near
+        // INT_MAX rounds up past int, and at a limit of 1 its count too
+        // (the tiles of the count kept still cover the side).
+        constexpr int64_t kMaxCount = std::numeric_limits<int>::max();
+        const int64_t c64 = std::min<int64_t>(int64_t(width) / limit.width + 1, kMaxCount);
+        const int64_t r64 = std::min<int64_t>(int64_t(height) / limit.height + 1, kMaxCount);
+        c = int(c64);
+        r = int(r64);
+        tw = int((int64_t(width) + c64 - 1) / c64);
+        th = int((int64_t(height) + r64 - 1) / r64);
         result = 1;
     }
     if (tileWidth) *tileWidth = tw;

@@ -4,6 +4,7 @@
 #include <magick/MagickCore.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -18,12 +19,16 @@ struct Read {
     ImageInfo* info = CloneImageInfo(nullptr);
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = nullptr;
+    std::FILE* file = nullptr;
     ~Read()
     {
         if (image)
             DestroyImageList(image);
+        info->file = nullptr;
         DestroyImageInfo(info);
         DestroyExceptionInfo(exception);
+        if (file)
+            std::fclose(file);
     }
 };
 
@@ -52,7 +57,7 @@ int diPlotBmpLoad(const char* path, HBITMAP* bitmap, HPALETTE* palette, int widt
         return 1;
     output::startImageLibrary();
     Read read;
-    if (!output::imageLibraryName(path, read.info->filename, sizeof read.info->filename))
+    if (!output::openImageFile(path, read.info, &read.file))
         return 1;
     read.info->number_scenes = 1;
     Image* header = PingImage(read.info, read.exception);
@@ -62,6 +67,7 @@ int diPlotBmpLoad(const char* path, HBITMAP* bitmap, HPALETTE* palette, int widt
     DestroyImageList(header);
     if (!affordable || !output::imageAffordable(width, height))
         return 1;
+    std::rewind(read.file);
     read.image = ReadImage(read.info, read.exception);
     if (!read.image)
         return 1;

@@ -2,10 +2,12 @@
 // read as grey byte arrays, and written from RGBA pixel blocks.
 //
 // A name from outside only ever names a file, for reading and for writing
-// alike: the image library's format comes from a fixed table chosen by the
-// name's extension and is written in front of the name, and a relative name
-// is anchored at "./", so that the image library never takes it as a command
-// ("|..."), a list ("@...") or a coder prefix ("coder:...").
+// alike: the file is opened here under its name byte for byte and handed to
+// the image library open, with a name that says only the format (from a
+// fixed table chosen by the extension). The image library never sees the
+// name itself, so it never takes it as a command ("|..."), a list ("@..."),
+// a coder prefix ("coder:..."), a pattern of its own ("%d", "%[...]") or
+// text to make valid UTF-8.
 #include <morvel/disp/images.h>
 
 #include "output/raster_internal.h"
@@ -41,11 +43,12 @@ constexpr ImageFormat kImageFormats[] = {
     {".ppm", "PPM"},   {".pgm", "PGM"},   {".pnm", "PNM"},
 };
 
-// The image library's longest file name.
-constexpr size_t kMagickNameSize = MaxTextExtent;
 constexpr double kMissingLogInterval = 60.0;  // seconds between reports of one name
 constexpr int kMissingLogEntries = 4;
 constexpr int kAlertImageTooCostly = 203;
+// What the image library is told a file is called: it reads and writes
+// the file opened for it, and the name only carries the format.
+constexpr const char* kLibraryFileName = "image";
 
 // The whole name is kept: a name cut short would never compare equal to
 // itself again, and would be reported on every call.
@@ -73,28 +76,21 @@ const char* imageFormat(const char* name)
     return nullptr;
 }
 
-// "FORMAT:path" for the image library, or false when the name is refused.
-bool formatName(const char* utf8, char (&out)[kMagickNameSize])
+// The one road of a file name to the image library, reads and writes
+// alike: the file of exactly that name opened in the mode, and info naming
+// only the format (the one given, else the one its extension names); false
+// when there is no format or the file cannot be opened.
+bool openForLibrary(const char* fileName, const char* mode, ImageInfo* info, std::FILE** file,
+                    const char* format = nullptr)
 {
-    const char* format = imageFormat(utf8);
-    if (!format)
+    *file = nullptr;
+    if (!format && fileName)
+        format = imageFormat(fileName);
+    if (!fileName || !format || TqFileOpen(file, fileName, mode) != 0 || !*file)
         return false;
-    const char* anchor = utf8[0] == '/' ? "" : "./";
-    const int n = std::snprintf(out, sizeof out, "%s:%s%s", format, anchor, utf8);
-    return n > 0 && static_cast<size_t>(n) < sizeof out;
-}
-
-// The one safe form of a file name for the image library, reads and writes
-// alike: UTF-8 with an explicit format; false when the name cannot be had
-// that way.
-bool libraryName(const char* fileName, char (&out)[kMagickNameSize])
-{
-    char* utf8 = nullptr;
-    if (!fileName || TqStrToUTF8(fileName, &utf8) != 0 || !utf8)
-        return false;
-    const bool named = formatName(utf8, out);
-    TqMemFree(reinterpret_cast<void**>(&utf8));
-    return named;
+    std::snprintf(info->filename, sizeof info->filename, "%s:%s", format, kLibraryFileName);
+    info->file = *file;
+    return true;
 }
 
 // What one image read may cost, whatever its file claims: images become
@@ -216,16 +212,34 @@ struct MagickJob {
     ImageInfo* info = CloneImageInfo(nullptr);
     ExceptionInfo* exception = AcquireExceptionInfo();
     Image* image = nullptr;
+    std::FILE* file = nullptr;
 
     ~MagickJob()
     {
         if (image)
             DestroyImageList(image);
+        info->file = nullptr;
         DestroyImageInfo(info);
         DestroyExceptionInfo(exception);
+        if (file)
+            std::fclose(file);
     }
-    // Names the file to read in the safe form; false when it cannot be.
-    bool name(const char* fileName) { return libraryName(fileName, info->filename); }
+    // Opens the file to read; false when it cannot be.
+    bool name(const char* fileName, const char* format = nullptr)
+    {
+        return openForLibrary(fileName, "rb", info, &file, format);
+    }
+    // The header alone, or the whole image, from the file's start.
+    Image* ping()
+    {
+        std::rewind(file);
+        return PingImage(info, exception);
+    }
+    Image* read()
+    {
+        std::rewind(file);
+        return ReadImage(info, exception);
+    }
     // Hands what the reader reported to the installed handlers.
     void report() { CatchException(exception); }
 };
@@ -294,7 +308,7 @@ int headerAffordable(MagickJob& read, const char* fileName)
 {
     const PngHeader png = pngHeader(fileName);
     if (png == PngHeader::NotPng || png == PngHeader::Fine) {
-        Image* header = PingImage(read.info, read.exception);
+        Image* header = read.ping();
         read.report();
         if (!header)
             return 1;
@@ -328,7 +342,7 @@ int readInto(int scaleToMax, _Dimage& image)
     read.info->number_scenes = 1;
     if (headerAffordable(read, image.fileName) != 0)
         return 1;
-    read.image = ReadImage(read.info, read.exception);
+    read.image = read.read();
     read.report();
     if (!read.image)
         return 1;
@@ -476,7 +490,7 @@ int diImageSize(const char* fileName, int* width, int* height)
         return 1;
     if (pngRefusedLogged(fileName))
         return 1;
-    read.image = PingImage(read.info, read.exception);
+    read.image = read.ping();
     read.report();
     constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
     if (!read.image || read.image->columns > kMaxSide || read.image->rows > kMaxSide)
@@ -484,6 +498,19 @@ int diImageSize(const char* fileName, int* width, int* height)
     *width = static_cast<int>(read.image->columns);
     *height = static_cast<int>(read.image->rows);
     return 0;
+}
+
+bool output::imageFileReadable(const char* path, const char* format)
+{
+    if (!path || !format)
+        return false;
+    startImageLibrary();
+    MagickJob read;
+    if (!read.name(path, format))
+        return false;
+    read.info->number_scenes = 1;
+    read.image = read.ping();
+    return read.image && read.image->columns > 0 && read.image->rows > 0;
 }
 
 int diImageSave(const char* fileName, int width, int height, void* pixels)
@@ -506,16 +533,33 @@ int diImageSave(const char* fileName, int width, int height, void* pixels)
     }
     TqMemFree(&row);
 
+    if (!imageFormat(fileName))
+        return 1;
     startImageLibrary();
     MagickJob job;
     job.image = ConstituteImage(static_cast<size_t>(width), static_cast<size_t>(height), "RGBA", CharPixel, block,
                                 job.exception);
     job.report();
-    if (!job.image || !libraryName(fileName, job.image->filename))
+    if (!job.image)
         return 1;
+    // A name the image library took would go through its own expansions
+    // (scene numbers for "%d", "%%" for "%", bad UTF-8 replaced) and another
+    // file would be written.
+    std::FILE* file = nullptr;
+    if (!openForLibrary(fileName, "wb", job.info, &file))
+        return 1;
+    CopyMagickString(job.image->filename, job.info->filename, MaxTextExtent);
     const MagickBooleanType written = WriteImage(job.info, job.image);
+    job.info->file = nullptr;
     CatchException(&job.image->exception);
-    return written == MagickTrue ? 0 : 1;
+    // A write the disk could not take may show only at the close; what is
+    // left of a failed write is no image.
+    const bool whole = std::ferror(file) == 0;
+    if (std::fclose(file) != 0 || !whole || written != MagickTrue) {
+        std::remove(fileName);
+        return 1;
+    }
+    return 0;
 }
 
 int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** array)
@@ -537,7 +581,7 @@ int diImgArrayLoad(const char* fileName, int* width, int* height, uint8_t*** arr
     read.info->number_scenes = 1;
     if (array ? headerAffordable(read, fileName) != 0 : pngRefusedLogged(fileName))
         return 1;
-    read.image = array ? ReadImage(read.info, read.exception) : PingImage(read.info, read.exception);
+    read.image = array ? read.read() : read.ping();
     read.report();
     constexpr size_t kMaxSide = static_cast<size_t>(std::numeric_limits<int>::max());
     if (!read.image || read.image->columns > kMaxSide || read.image->rows > kMaxSide)
@@ -648,13 +692,9 @@ int logMissingImage(const char* fileName)
 
 namespace output {
 
-bool imageLibraryName(const char* fileName, char* out, size_t size)
+bool openImageFile(const char* fileName, _ImageInfo* info, std::FILE** file)
 {
-    char name[kMagickNameSize];
-    if (!libraryName(fileName, name) || std::strlen(name) >= size)
-        return false;
-    std::memcpy(out, name, std::strlen(name) + 1);
-    return true;
+    return openForLibrary(fileName, "rb", info, file);
 }
 
 bool imageAffordable(unsigned long columns, unsigned long rows)

@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdio>
 #include <morvel/export.h>
+
+struct _ImageInfo;
 
 namespace output {
 
@@ -17,10 +20,15 @@ void startImageLibrary();
 // image fits as it is or maxSide is 0.
 MORVEL_DISP_API bool imageFitSize(size_t cols, size_t rows, size_t maxSide, size_t* width, size_t* height);
 
-// The one safe form of a file name for the image library (UTF-8 with the
-// explicit format its extension names) into out of size bytes; false when
-// the name cannot be had that way.
-bool imageLibraryName(const char* fileName, char* out, size_t size);
+// The file of exactly that name opened for reading and handed to the image
+// library in info, which names only the format its extension names (the
+// caller rewinds the file between reads, and closes it after info is done
+// with); false when the name has no known format or cannot be opened.
+bool openImageFile(const char* fileName, _ImageInfo* info, std::FILE** file);
+// Whether the file of exactly that name holds an image of the format (the
+// image library's coder name) whose header the image library reads, of at
+// least one pixel.
+bool imageFileReadable(const char* path, const char* format);
 // Whether one read may cost an image of columns x rows.
 bool imageAffordable(unsigned long columns, unsigned long rows);
 
