@@ -17,6 +17,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -196,7 +197,7 @@ int TqConfigLoadFile(const char* path)
     if (!readFile(path, fresh))
         return 1;
     ConfigState& s = state();
-    s.keys.swap(fresh);
+    s.keys = std::move(fresh);
     s.loaded = true;
     return 0;
 }
