@@ -200,7 +200,6 @@ struct Display {
         context = std::make_unique<HbDi::Context>();
         context->makeCurrent();
         bench::oneView(gOpt.width, gOpt.height);
-        YkDispPubVars& v = YkDispPubVars::get(nullptr);
         glViewport(0, 0, gOpt.width, gOpt.height);
         minimal = minimalProgram();
         lit = litProgram(TgVisualEnv[2] != 0);

@@ -34,6 +34,8 @@
 #include <morvel/disp/screen.h>
 #include <morvel/disp/screen_draw.h>
 #include <morvel/disp/screen_facets.h>
+#include <morvel/disp/scene.h>
+#include <morvel/disp/shadow.h>
 #include <morvel/disp/sections.h>
 #include <morvel/disp/color_pick.h>
 #include <morvel/disp/fbo.h>
@@ -62,3 +64,5 @@
 #include <morvel/disp/plot_settings.h>
 #include <morvel/disp/printers.h>
 #include <morvel/disp/plot_devices.h>
+#include <morvel/disp/raster_plots.h>
+#include <morvel/disp/image_export.h>

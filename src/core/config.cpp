@@ -18,6 +18,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -207,7 +208,7 @@ int TqConfigLoadFile(const char* path)
     if (!readFile(path, fresh))
         return 1;
     ConfigState& s = state();
-    s.keys.swap(fresh);
+    s.keys = std::move(fresh);
     s.loaded = true;
     ++s.generation;
     return 0;

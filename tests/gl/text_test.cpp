@@ -84,8 +84,9 @@ TEST_F(TextTest, FallbackNamesAnInstalledFaceThatHasTheGlyph)
         char buffer[64];
         std::strcpy(buffer, c.wanted);
         EXPECT_EQ(fontForGlyph(buffer, sizeof buffer, c.cp), c.result) << c.wanted << " " << c.cp;
-        if (c.face)
+        if (c.face) {
             EXPECT_STREQ(buffer, c.face) << c.wanted << " " << c.cp;
+        }
     }
     ASSERT_GE(fontFallbackCount(), 2);
     EXPECT_STREQ(fontFallbackName(0), kCjk);
@@ -311,10 +312,12 @@ TEST_F(TextTest, DrawnTextAlignsItsFirstLineOnThePoint)
         ASSERT_GE(right, left) << c.align;
         EXPECT_GE(left, c.left) << c.align;
         EXPECT_LE(right, c.right) << c.align;
-        if (c.align == 1)
+        if (c.align == 1) {
             EXPECT_NEAR((left + right) / 2.0, 64.0, 2.0);
-        if (c.align == 2)
+        }
+        if (c.align == 2) {
             EXPECT_NEAR(right, 64, 3);
+        }
     }
 }
 
@@ -367,15 +370,17 @@ TEST_P(BalloonOnScreen, BackgroundBoxAndLeaderLandWhereTheyAreAsked)
     // Inside the box drawn (in its own colour where faces are unlit), just
     // left of it and below it not.
     const auto inside = readPixel(corner + 3, corner + 3);
-    if (GetParam() >= 20)
+    if (GetParam() >= 20) {
         EXPECT_TRUE(inside[0] == 255 && inside[1] == 0 && inside[2] == 0);
+    }
     EXPECT_FALSE(isBackground(corner + 3, corner + 3));
     EXPECT_FALSE(isBackground(corner, corner + 8));
     EXPECT_TRUE(isBackground(corner - 2, corner + 8));
     EXPECT_TRUE(isBackground(corner + 8, corner - 2));
     // The leader runs from the box back to the anchor.
-    if (GetParam() >= 20)
+    if (GetParam() >= 20) {
         EXPECT_FALSE(pixelsOf(0, 255, 0).empty());
+    }
     int nearest = 1000;
     for (const auto& p : drawnPixels())
         nearest = std::min(nearest, std::abs(p.first - 30) + std::abs(p.second - 30));

@@ -29,7 +29,8 @@ constexpr uint32_t kLeaf = 0xFFFFFFFFu;
 // centre 200, 200) is (dx, dy).
 std::vector<float> objectAt(std::initializer_list<std::pair<float, float>> device) {
     std::vector<float> pts;
-    for (auto [dx, dy] : device) pts.insert(pts.end(), {(dx - 200) / 2, (200 - dy) / 2, 0, 0});
+    for (auto [dx, dy] : device)
+        for (float c : {(dx - 200) / 2, (200 - dy) / 2, 0.0f, 0.0f}) pts.push_back(c);
     return pts;
 }
 

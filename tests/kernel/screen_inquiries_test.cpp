@@ -17,8 +17,6 @@
 
 namespace {
 
-YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
-
 const float kOrigin[2] = {200, 200};
 
 // What the frame test hands the device.

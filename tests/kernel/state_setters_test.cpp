@@ -79,8 +79,9 @@ TEST_F(StateSetters, InquiryToleranceDigitsAndTolerancesWithoutThem)
         int digits = -1;
         const double got = diGetInqRetTol(&digits);
         EXPECT_EQ(digits, c.digits) << c.tolerance;
-        if (!std::isnan(c.tolerance))
+        if (!std::isnan(c.tolerance)) {
             EXPECT_EQ(got, c.tolerance);
+        }
     }
     EXPECT_EQ(diGetInqRetTol(nullptr), TgInqRetTol);
 }

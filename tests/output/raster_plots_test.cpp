@@ -476,8 +476,9 @@ TEST_F(RasterPlot, TiffForKwelIsLandscape)
     TgPlotParam.pixelSizeOn = 1;
     ASSERT_EQ(PlotTiffForKwel("window.tif"), 0);
     EXPECT_NE(runTool("tiffinfo window.tif").find("Image Width: 100 Image Length: 100"), std::string::npos);
-    if (fs::exists("/dev/full"))
+    if (fs::exists("/dev/full")) {
         EXPECT_EQ(PlotTiffForKwel("/dev/full"), 1);
+    }
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ int run(const Options& o)
     for (size_t i = 0; i < demo::kPictureCount; ++i) {
         const demo::Picture& p = demo::kPictures[i];
         const fs::path file = o.out / p.file;
-        demo::PictureRun r{host, part, o.width, o.height, {}, {}, {}, file};
+        // The image built whole: from a bare {} g++ 12 takes its vector for
+        // uninitialised on the unwinding path.
+        demo::PictureRun r{host, part, o.width, o.height, demo::Image(), {}, {}, file};
         // Every picture starts from a fresh start-up of the library.
         if (!host.start(o.width, o.height, 0, r.error))
             return failed(std::string(p.file) + ": " + r.error);

@@ -56,7 +56,8 @@ _Dpin cone(const PinPlace& p)
     const float v[3] = {n[1] * u[2] - n[2] * u[1], n[2] * u[0] - n[0] * u[2], n[0] * u[1] - n[1] * u[0]};
     _Dpin pin;
     const auto vertex = [&pin](const float pos[3], const float normal[3]) {
-        pin.faceVertices.insert(pin.faceVertices.end(), {pos[0], pos[1], pos[2], normal[0], normal[1], normal[2]});
+        for (int k = 0; k < 3; ++k) pin.faceVertices.push_back(pos[k]);
+        for (int k = 0; k < 3; ++k) pin.faceVertices.push_back(normal[k]);
         return uint32_t(pin.faceVertices.size() / 6 - 1);
     };
     const float base[3] = {p.at[0] + kPinLength * n[0], p.at[1] + kPinLength * n[1], p.at[2] + kPinLength * n[2]};

@@ -47,10 +47,10 @@ void plotSettings(int outputKind)
     s.plotterUnit = kPlotterUnit;
     const YkDispPubVars& pub = YkDispPubVars::get(nullptr);
     // The plot patterns of the shipped line styles; the solid style has
-    // none, and a style of no pattern is a period with no dashes.
+    // none, and a style of no pattern is a period with no dashes. A plot
+    // pattern keeps 127 characters, one fewer than a style may hold.
     for (int i = 0; i < 16; ++i)
-        std::snprintf(s.lineTypes[i], sizeof s.lineTypes[i], "%s",
-                      pub.plotLineStyles[i][0] ? pub.plotLineStyles[i] : kSolid);
+        TqStrCpy(s.lineTypes[i], pub.plotLineStyles[i][0] ? pub.plotLineStyles[i] : kSolid, int(sizeof s.lineTypes[i]));
     s.arcStep = kArcStep;
     s.outputKind = outputKind;
     std::snprintf(s.emfPrinterName, sizeof s.emfPrinterName, "%s", kPlotter);

@@ -91,7 +91,10 @@ int diLineClip(const float p0[2], const float p1[2], const float rect[4], float 
 
     // A line through a corner crosses both of its sides at one point: that
     // is one crossing, not two, or a visible segment would be lost.
-    std::sort(found, found + n, [](const Crossing& a, const Crossing& b) { return a.t < b.t; });
+    // At most four crossings: sorted in place by insertion, whose bounds the
+    // compiler can follow (std::sort works in runs of 16 it cannot bound).
+    for (int i = 1; i < n; ++i)
+        for (int j = i; j > 0 && found[j].t < found[j - 1].t; --j) std::swap(found[j], found[j - 1]);
     int distinct = 0;
     for (int i = 0; i < n; ++i) {
         if (distinct > 0 && std::fabs(found[i].x - found[distinct - 1].x) < 1e-3 &&

@@ -8,8 +8,8 @@
 #include "output/raster_internal.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 namespace {
 
@@ -21,24 +21,23 @@ constexpr int kKindWarning = 1;
 // The image library's option error: errno says nothing about it.
 constexpr int kOptionErrorSeverity = 410;
 
-// Appends to the 256-byte message; snprintf cuts at the buffer.
-void append(char (&text)[256], const char* format, const char* part)
+// Appends the parts to the 256-byte message; what does not fit is cut, and
+// the message stays terminated.
+void append(char (&text)[256], std::initializer_list<const char*> parts)
 {
-    size_t used = std::strlen(text);
-    if (used + 1 >= sizeof text)
-        return;
-    std::snprintf(text + used, sizeof text - used, format, part);
+    for (const char* part : parts)
+        TqStrCat(text, part, int(sizeof text));
 }
 
 void forward(int kind, int severity, const char* reason, const char* description, bool withErrno)
 {
     int err = errno;  // before anything here can change it
     char text[256] = {};
-    append(text, "%s", reason);
+    append(text, {reason});
     if (description)
-        append(text, " (%.1024s)", description);
+        append(text, {" (", description, ")"});
     if (withErrno && severity != kOptionErrorSeverity && err != 0)
-        append(text, " [%.1024s]", std::strerror(err));
+        append(text, {" [", std::strerror(err), "]"});
     TqErrLogMsg(kImageLogEntry, kind, "", 0, text);
 }
 
