@@ -397,8 +397,9 @@ TEST_F(Osr, TilingSidesAtTheEndsOfIntAndBelowOne)
         EXPECT_EQ(cols, c.columns) << c.width;
         EXPECT_GE(th, 0) << c.width;
         EXPECT_GE(rows, 0) << c.width;
-        if (c.answer == 1)
+        if (c.answer == 1) {
             EXPECT_GE(int64_t(tw) * cols, int64_t(c.width)) << c.width;
+        }
     }
     // A limit of one pixel (no context yet) over INT_MAX: as many columns
     // as int holds, each one pixel, covering the side.
