@@ -75,18 +75,18 @@ bool dashList(const char* lineType, double scale, std::string& list)
 bool writeHeader(const TsPlotParam& s, int W, int H)
 {
     const bool full = s.outputKind == kOutputKindPostScript;
-    bool ok = put(full ? "%%!PS-Adobe-3.0\n" : "%%!PS-Adobe-3.0 EPSF-3.0\n") &&
+    bool ok = put(full ? "%!PS-Adobe-3.0\n" : "%!PS-Adobe-3.0 EPSF-3.0\n") &&
               put("%%%%BoundingBox: %d %d %d %d\n", 0, 0, W, H);
     if (ok && full)
         ok = put("%%%%DocumentMedia: Regular %d %d () () ()\n", W, H);
-    ok = ok && put("%%%%Creator: TQ\n") && put("%%%%EndComments\n") && put("%%%%BeginDefaults\n");
+    ok = ok && put("%%Creator: TQ\n") && put("%%EndComments\n") && put("%%BeginDefaults\n");
     if (ok && full)
-        ok = put("%%%%PageMedia: Regular\n");
-    ok = ok && put("%%%%EndDefaults\n") && put("%%%%BeginProlog\n") && put("%%%%EndProlog\n") &&
-         put("%%%%BeginSetup\n");
+        ok = put("%%PageMedia: Regular\n");
+    ok = ok && put("%%EndDefaults\n") && put("%%BeginProlog\n") && put("%%EndProlog\n") &&
+         put("%%BeginSetup\n");
     if (ok && full)
         ok = put("<</PageSize [%d %d] >> setpagedevice\n", W, H);
-    return ok && put("%%%%EndSetup\n") && put("%%%%Page: plot 1\n") && put("save\n") &&
+    return ok && put("%%EndSetup\n") && put("%%Page: plot 1\n") && put("save\n") &&
            put("%f %f scale\n", K, K) &&
            put("/S {stroke} def\n/M {moveto} def\n/D {lineto} def\n/LW {setlinewidth} def\n") &&
            put("/LT0 {[] 0 setdash} def\n");

@@ -110,7 +110,14 @@ bool plotPut(FILE*& file, ArcStepSave& arcStep, const char* format, A... args)
         plotNoteNonFinite();
         return false;
     }
-    if (TqFprintf(file, format, args...) != 0) {
+    // Without arguments the text is written as it stands, never read as a
+    // format: a literal "%" is one "%".
+    int failed = 0;
+    if constexpr (sizeof...(A) == 0)
+        failed = TqFprintf(file, "%s", format);
+    else
+        failed = TqFprintf(file, format, args...);
+    if (failed != 0) {
         plotAbandon(file, arcStep);
         return false;
     }
