@@ -3,6 +3,7 @@
 // so that a draw through the host's draw callback measures the drawing in
 // device pixels. The caller empties the extents first and reads them after.
 #include <algorithm>
+#include <cmath>
 
 #include <morvel/core.h>
 #include <morvel/disp/conversions.h>
@@ -29,12 +30,37 @@ void logRefused(int refused) {
 
 void grow(float x, float y) { logRefused(growExtents(YkDispPubVars::get(nullptr).devExtents, x, y)); }
 
+// The run's extremes beside the extents as they stand, by a plain min/max
+// loop; false when one of them passes kExtentLimit, which only the point by
+// point growth refuses and logs. The comparisons are those of growExtents,
+// so that a NaN never becomes an edge and the result is the same.
+bool growRunPlain(const float* xy, int count, float e[4]) {
+    float x0 = e[0], x1 = e[1], y0 = e[2], y1 = e[3];
+    for (int i = 0; i < count; ++i) {
+        const float x = xy[2 * i], y = xy[2 * i + 1];
+        x1 = x > x1 ? x : x1;
+        x0 = x < x0 ? x : x0;
+        y1 = y > y1 ? y : y1;
+        y0 = y < y0 ? y : y0;
+    }
+    const auto within = [](float edge, float was) {
+        return edge == was || std::fabs(static_cast<double>(edge)) <= kExtentLimit;
+    };
+    if (!within(x0, e[0]) || !within(x1, e[1]) || !within(y0, e[2]) || !within(y1, e[3])) return false;
+    e[0] = x0, e[1] = x1, e[2] = y0, e[3] = y1;
+    return true;
+}
+
 // Grows the extents by count points, the refusals logged one by one as they
 // come. The loop works on a copy, written back before each log and at the
 // end, so that the four values stay at hand.
 void growRun(const float* xy, int count) {
     float* ext = YkDispPubVars::get(nullptr).devExtents;
     float e[4] = {ext[0], ext[1], ext[2], ext[3]};
+    if (growRunPlain(xy, count, e)) {
+        std::copy(e, e + 4, ext);
+        return;
+    }
     for (int i = 0; i < count; ++i) {
         const int refused = growExtents(e, xy[2 * i], xy[2 * i + 1]);
         if (refused != 0) {
