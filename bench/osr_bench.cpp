@@ -118,16 +118,20 @@ int drawPart(int)
     return diVBOBrepFace_Draw("bench", 1);
 }
 
-// Lit per vertex from the viewer's side, like the library's face program;
-// the matrix is the baseline's own uniform, so no fixed-function state of
-// the library's reaches it.
+// Lit per pixel by one directional light (diffuse and a highlight), as the
+// library's face program lights at this level; the matrix is the
+// baseline's own uniform, so no fixed-function state of the library's
+// reaches it.
 GLuint plainProgram()
 {
-    return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
-                               "uniform mat4 mvp;\n"
-                               "void main(){ d = abs(n.z); gl_Position = mvp*vec4(p,1); }\n",
-                               "#version 150 compatibility\nin float d; out vec4 c;\n"
-                               "void main(){ c = vec4(vec3(0.27,0.51,0.78)*(0.2+0.8*d),1); }\n");
+    return bench::plainProgram(
+        "#version 150 compatibility\nin vec3 p; in vec3 n; out vec3 en;\nuniform mat4 mvp;\n"
+        "void main(){ en = n; gl_Position = mvp*vec4(p,1); }\n",
+        "#version 150 compatibility\nin vec3 en; out vec4 c;\n"
+        "void main(){ vec3 N = normalize(gl_FrontFacing ? en : -en); vec3 L = normalize(vec3(0.3,0.4,1));"
+        " vec3 H = normalize(L + vec3(0,0,1)); float d = max(dot(N,L),0.0);"
+        " float s = pow(max(dot(N,H),0.0), 32.0);"
+        " c = vec4(vec3(0.27,0.51,0.78)*(0.2+0.8*d) + vec3(0.15*s),1); }\n");
 }
 
 // Column-major orthographic matrix of the world box l..r x b..t, depth
