@@ -4,6 +4,9 @@
 // device pixels. The caller empties the extents first and reads them after.
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include <morvel/core.h>
 #include <morvel/disp/conversions.h>
@@ -30,24 +33,58 @@ void logRefused(int refused) {
 
 void grow(float x, float y) { logRefused(growExtents(YkDispPubVars::get(nullptr).devExtents, x, y)); }
 
-// The run's extremes beside the extents as they stand, by a plain min/max
-// loop; false when one of them passes kExtentLimit, which only the point by
-// point growth refuses and logs. The comparisons are those of growExtents,
-// so that a NaN never becomes an edge and the result is the same.
-bool growRunPlain(const float* xy, int count, float e[4]) {
-    float x0 = e[0], x1 = e[1], y0 = e[2], y1 = e[3];
-    for (int i = 0; i < count; ++i) {
-        const float x = xy[2 * i], y = xy[2 * i + 1];
-        x1 = x > x1 ? x : x1;
-        x0 = x < x0 ? x : x0;
-        y1 = y > y1 ? y : y1;
-        y0 = y < y0 ? y : y0;
+// Keeps the smaller or the larger value as growExtents compares: a NaN
+// value never replaces the edge.
+inline float lower(float value, float edge) { return value < edge ? value : edge; }
+inline float upper(float value, float edge) { return value > edge ? value : edge; }
+
+// The smallest and largest x and y of a run, beside lo and hi (x, y each)
+// as they stand. Four points at a time where the processor compares four
+// floats at once: MINPS and MAXPS keep the second operand for a NaN, as
+// lower and upper do; the lanes meet in another order than the points,
+// which only the sign of a zero edge can tell (growRunPlain sees to it).
+void runExtremes(const float* xy, int count, float lo[2], float hi[2]) {
+    int i = 0;
+#if defined(__SSE2__)
+    constexpr int kPointsAtOnce = 4;
+    __m128 lo0 = _mm_setr_ps(lo[0], lo[1], lo[0], lo[1]), hi0 = _mm_setr_ps(hi[0], hi[1], hi[0], hi[1]);
+    __m128 lo1 = lo0, hi1 = hi0;
+    for (; i + kPointsAtOnce <= count; i += kPointsAtOnce) {
+        const __m128 a = _mm_loadu_ps(xy + 2 * i), b = _mm_loadu_ps(xy + 2 * i + 4);
+        lo0 = _mm_min_ps(a, lo0);
+        hi0 = _mm_max_ps(a, hi0);
+        lo1 = _mm_min_ps(b, lo1);
+        hi1 = _mm_max_ps(b, hi1);
     }
-    const auto within = [](float edge, float was) {
-        return edge == was || std::fabs(static_cast<double>(edge)) <= kExtentLimit;
-    };
-    if (!within(x0, e[0]) || !within(x1, e[1]) || !within(y0, e[2]) || !within(y1, e[3])) return false;
-    e[0] = x0, e[1] = x1, e[2] = y0, e[3] = y1;
+    float l[8], h[8];
+    _mm_storeu_ps(l, lo0);
+    _mm_storeu_ps(l + 4, lo1);
+    _mm_storeu_ps(h, hi0);
+    _mm_storeu_ps(h + 4, hi1);
+    for (int k = 0; k < 8; ++k) {
+        lo[k & 1] = lower(l[k], lo[k & 1]);
+        hi[k & 1] = upper(h[k], hi[k & 1]);
+    }
+#endif
+    for (; i < count; ++i)
+        for (int c = 0; c < 2; ++c) {
+            lo[c] = lower(xy[2 * i + c], lo[c]);
+            hi[c] = upper(xy[2 * i + c], hi[c]);
+        }
+}
+
+// The run's extremes by a plain min/max loop; false, leaving e alone, when
+// an edge would pass kExtentLimit (only the point-by-point rule refuses
+// and logs those) or would become zero (of two zeros of opposite sign the
+// point-by-point rule keeps the earlier).
+bool growRunPlain(const float* xy, int count, float e[4]) {
+    float lo[2] = {e[0], e[2]}, hi[2] = {e[1], e[3]};
+    runExtremes(xy, count, lo, hi);
+    const float grown[4] = {lo[0], hi[0], lo[1], hi[1]};
+    for (int k = 0; k < 4; ++k)
+        if (grown[k] != e[k] && (grown[k] == 0.0f || std::fabs(static_cast<double>(grown[k])) > kExtentLimit))
+            return false;
+    std::copy(grown, grown + 4, e);
     return true;
 }
 
