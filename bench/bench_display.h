@@ -105,6 +105,8 @@ public:
         glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask_);
         glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
         glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
+        glGetIntegerv(GL_CULL_FACE_MODE, cullFace_);
+        glGetIntegerv(GL_FRONT_FACE, frontFace_);
         glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
         glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth_);
         for (size_t i = 0; i < kSwitches; ++i)
@@ -116,6 +118,8 @@ public:
         glDepthMask(GL_TRUE);
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
         glClearDepth(1.0);
     }
     ~PlainGlState()
@@ -127,6 +131,8 @@ public:
         glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
         glPolygonMode(GL_FRONT, GLenum(polygonMode_[0]));
         glPolygonMode(GL_BACK, GLenum(polygonMode_[1]));
+        glCullFace(GLenum(cullFace_[0]));
+        glFrontFace(GLenum(frontFace_[0]));
         glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
         glClearDepth(clearDepth_);
         glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
@@ -149,7 +155,7 @@ private:
         return list;
     }
     GLint program_ = 0, vao_ = 0, drawFbo_ = 0, readFbo_ = 0, viewport_[4] = {}, depthFunc_ = GL_LESS;
-    GLint polygonMode_[2] = {GL_FILL, GL_FILL};
+    GLint polygonMode_[2] = {GL_FILL, GL_FILL}, cullFace_[1] = {GL_BACK}, frontFace_[1] = {GL_CCW};
     GLboolean depthMask_ = GL_TRUE, colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
     GLfloat clearColor_[4] = {};
     GLdouble clearDepth_ = 1.0;
