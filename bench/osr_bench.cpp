@@ -291,7 +291,7 @@ int glObjectCount()
 
 struct Figures {
     double library = 0, plain = 0, libraryCover = 0, plainCover = 0;
-    int objectsMadeAgain = 0;
+    int targetsMade = 0, namesLeft = 0;
 };
 
 // One configuration: the pictures compared first, then the figures.
@@ -316,9 +316,12 @@ Figures measure(const char* what, int tileLimit, int rounds)
     f.plainCover = bench::coverage(image.data(), pixels, 4, d.background);
     bench::requireSameCoverage(what, f.libraryCover, f.plainCover);
 
-    const int before = glObjectCount();
+    // A second render of the same size: the capture targets it makes (each
+    // a frame buffer and two textures), and the GL names it leaves.
+    const int before = glObjectCount(), madeBefore = osr::capturesMade();
     libraryRender();
-    f.objectsMadeAgain = glObjectCount() - before;
+    f.namesLeft = glObjectCount() - before;
+    f.targetsMade = osr::capturesMade() - madeBefore;
 
     const std::vector<double> ms = bench::alternate(
         rounds, {[] { return libraryRender(); }, [&] { return plainRender(target, tw, th, columns, rows, image); }});
@@ -339,10 +342,11 @@ int main(int argc, char** argv)
     const Figures tiles = measure("3 x 3 tiles", kTileLimit, rounds);
     std::printf("\n## Off-screen %d x %d (median of %d alternating rounds)\n\n", kImage, kImage, rounds);
     std::printf("| render | library ms | plain ms | library ÷ plain | coverage library / plain | "
-                "GL objects made by a second render |\n|---|---|---|---|---|---|\n");
+                "second render of the size: targets made, GL names left |\n|---|---|---|---|---|---|\n");
     for (const auto& [name, f] : {std::pair{"one target", one}, std::pair{"3 x 3 tiles", tiles}})
-        std::printf("| %s | %.1f | %.1f | %.2f | %.2f %% / %.2f %% | %d |\n", name, f.library, f.plain,
-                    bench::ratio(f.library, f.plain), 100 * f.libraryCover, 100 * f.plainCover, f.objectsMadeAgain);
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f %% / %.2f %% | %d, %d |\n", name, f.library, f.plain,
+                    bench::ratio(f.library, f.plain), 100 * f.libraryCover, 100 * f.plainCover, f.targetsMade,
+                    f.namesLeft);
     std::printf("\nPeak resident memory of the run: %.1f MB\n", bench::peakMb());
     delete gDisplay;
     return 0;
