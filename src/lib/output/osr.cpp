@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+#include <sys/mman.h>
+
 #include <epoxy/gl.h>
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
@@ -276,6 +278,22 @@ bool renderable(int width, int height)
     return diFBOAvail() && osr::blockBytes(width, height, 1) != 0 && p.dspWin && p.curView;
 }
 
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// A fresh block of a large image is first touched by the read-back, one
+// page fault per 4 KiB page (a 4096 x 4096 image: 16,384 faults, a tenth of
+// the render); the kernel is asked to back the whole 2 MiB pages inside it
+// with large pages. Only advice: where it is refused nothing changes.
+void preferLargePages(void* block, size_t bytes)
+{
+    if (bytes < 2 * kLargePage)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
 // The caller's pixel buffer, not cleared: every road writes each of its
 // pixels (renderShares clears what no share covers), and a failed render
 // clears it (clearOnFailure).
@@ -286,6 +304,7 @@ bool allocPixels(int width, int height, uint8_t** pixels)
     if (!pixels || bytes == 0 || TqMemAlloc(bytes, &block) != 0)
         return false;
     *pixels = static_cast<uint8_t*>(block);
+    preferLargePages(block, bytes);
     return true;
 }
 
