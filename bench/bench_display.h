@@ -86,6 +86,127 @@ inline void oneView(int width, int height)
     DspSetVu();
 }
 
+// A plain baseline's draw in a state of its own: on construction it saves
+// what the library may have left set (program, vertex array, frame buffer,
+// viewport, the switches and masks a draw depends on) and sets the plain
+// draw's state; on destruction it puts back what it saved, so that the
+// library's cached record of its state still holds. The baseline binds its
+// own vertex array object and program inside.
+class PlainGlState {
+public:
+    PlainGlState()
+    {
+        glGetIntegerv(GL_CURRENT_PROGRAM, &program_);
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &vao_);
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFbo_);
+        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFbo_);
+        glGetIntegerv(GL_VIEWPORT, viewport_);
+        glGetIntegerv(GL_DEPTH_FUNC, &depthFunc_);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depthMask_);
+        glGetBooleanv(GL_COLOR_WRITEMASK, colorMask_);
+        glGetIntegerv(GL_POLYGON_MODE, polygonMode_);
+        glGetIntegerv(GL_CULL_FACE_MODE, cullFace_);
+        glGetIntegerv(GL_FRONT_FACE, frontFace_);
+        glGetFloatv(GL_COLOR_CLEAR_VALUE, clearColor_);
+        glGetDoublev(GL_DEPTH_CLEAR_VALUE, &clearDepth_);
+        for (size_t i = 0; i < kSwitches; ++i)
+            on_[i] = glIsEnabled(switches()[i]);
+        for (size_t i = 0; i < kSwitches; ++i)
+            glDisable(switches()[i]);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+        glCullFace(GL_BACK);
+        glFrontFace(GL_CCW);
+        glClearDepth(1.0);
+    }
+    ~PlainGlState()
+    {
+        for (size_t i = 0; i < kSwitches; ++i)
+            on_[i] ? glEnable(switches()[i]) : glDisable(switches()[i]);
+        glDepthFunc(GLenum(depthFunc_));
+        glDepthMask(depthMask_);
+        glColorMask(colorMask_[0], colorMask_[1], colorMask_[2], colorMask_[3]);
+        glPolygonMode(GL_FRONT, GLenum(polygonMode_[0]));
+        glPolygonMode(GL_BACK, GLenum(polygonMode_[1]));
+        glCullFace(GLenum(cullFace_[0]));
+        glFrontFace(GLenum(frontFace_[0]));
+        glClearColor(clearColor_[0], clearColor_[1], clearColor_[2], clearColor_[3]);
+        glClearDepth(clearDepth_);
+        glViewport(viewport_[0], viewport_[1], viewport_[2], viewport_[3]);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, GLuint(drawFbo_));
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, GLuint(readFbo_));
+        glBindVertexArray(GLuint(vao_));
+        glUseProgram(GLuint(program_));
+    }
+    PlainGlState(const PlainGlState&) = delete;
+    PlainGlState& operator=(const PlainGlState&) = delete;
+
+private:
+    static constexpr size_t kSwitches = 13;
+    static const GLenum* switches()
+    {
+        static const GLenum list[kSwitches] = {
+            GL_DEPTH_TEST,  GL_CULL_FACE,        GL_BLEND,           GL_SCISSOR_TEST,    GL_STENCIL_TEST,
+            GL_ALPHA_TEST,  GL_POLYGON_OFFSET_FILL, GL_CLIP_DISTANCE0, GL_CLIP_DISTANCE1, GL_CLIP_DISTANCE2,
+            GL_CLIP_DISTANCE3, GL_CLIP_DISTANCE4, GL_CLIP_DISTANCE5};
+        return list;
+    }
+    GLint program_ = 0, vao_ = 0, drawFbo_ = 0, readFbo_ = 0, viewport_[4] = {}, depthFunc_ = GL_LESS;
+    GLint polygonMode_[2] = {GL_FILL, GL_FILL}, cullFace_[1] = {GL_BACK}, frontFace_[1] = {GL_CCW};
+    GLboolean depthMask_ = GL_TRUE, colorMask_[4] = {GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE};
+    GLfloat clearColor_[4] = {};
+    GLdouble clearDepth_ = 1.0;
+    GLboolean on_[kSwitches] = {};
+};
+
+// A plain baseline's vertex array object of interleaved position and normal
+// (six floats a vertex) as attributes 0 and 1, with its element buffer:
+// exactly those two arrays are enabled in it, whatever else is.
+struct PlainMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+
+    PlainMesh(const std::vector<float>& interleaved, const std::vector<uint32_t>& indices)
+    {
+        GLint previous = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glGenBuffers(1, &vbo);
+        glBindBuffer(GL_ARRAY_BUFFER, vbo);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(interleaved.size() * sizeof(float)), interleaved.data(),
+                     GL_STATIC_DRAW);
+        glGenBuffers(1, &ibo);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(uint32_t)), indices.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(12));
+        glBindVertexArray(GLuint(previous));
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        indexCount = GLsizei(indices.size());
+    }
+    ~PlainMesh()
+    {
+        glDeleteVertexArrays(1, &vao);
+        glDeleteBuffers(1, &vbo);
+        glDeleteBuffers(1, &ibo);
+    }
+    PlainMesh(const PlainMesh&) = delete;
+    PlainMesh& operator=(const PlainMesh&) = delete;
+
+    void draw() const
+    {
+        glBindVertexArray(vao);
+        glDrawElements(GL_TRIANGLES, indexCount, GL_UNSIGNED_INT, nullptr);
+    }
+};
+
 // Share of a w × h region of the read frame buffer whose colour differs from
 // the background colour (r, g, b bytes).
 inline double coverage(int x, int y, int w, int h, const uint8_t background[3])

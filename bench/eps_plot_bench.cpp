@@ -13,8 +13,11 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "bench_display.h"
@@ -25,6 +28,7 @@ namespace {
 int kPolylines = 1000;
 constexpr int kSegments = 100;
 constexpr double kPaperW = 210, kPaperH = 297;
+constexpr int kPageW = 595, kPageH = 842;  // A4 in points, the GL frame in pixels
 
 struct Drawing {
     std::vector<std::vector<float>> polylines; // x, y, z per point
@@ -107,7 +111,7 @@ double plotLibrary(const Drawing& d)
 void glView()
 {
     const DspView& v = *YkDispPubVars::get(nullptr).curView;
-    glViewport(0, 0, 595, 842);
+    glViewport(0, 0, kPageW, kPageH);
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     const double left = -v.centreX / v.xScale, right = (kPaperW - v.centreX) / v.xScale;
@@ -117,8 +121,15 @@ void glView()
     glLoadIdentity();
 }
 
+// The drawing in fixed-function GL, which gl2ps's feedback needs: no
+// program of the library's and none of its switches reach it.
 void drawGl(const Drawing& d)
 {
+    bench::PlainGlState state;
+    glUseProgram(0);
+    glBindVertexArray(0);
+    glDisable(GL_DEPTH_TEST);
+    glLineWidth(1);
     for (size_t i = 0; i < d.polylines.size(); ++i) {
         glColor3ub(d.colours[i].r, d.colours[i].g, d.colours[i].b);
         glBegin(GL_LINE_STRIP);
@@ -136,7 +147,7 @@ double plotGl2ps(const Drawing& d)
     if (!f)
         return -1;
     glView();
-    GLint viewport[4] = {0, 0, 595, 842};
+    GLint viewport[4] = {0, 0, kPageW, kPageH};
     GLint state = GL2PS_OVERFLOW;
     for (GLint buffer = 1 << 22; state == GL2PS_OVERFLOW; buffer *= 2) {
         gl2psBeginPage("bench", "morvel bench", viewport, GL2PS_EPS, GL2PS_NO_SORT,
@@ -154,10 +165,50 @@ double drawPlain(const Drawing& d)
 {
     const double t0 = bench::nowMs();
     glView();
+    glClearColor(1, 1, 1, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     drawGl(d);
     glFinish();
     return bench::nowMs() - t0;
+}
+
+// The share of an A4 page at 72 dpi that Ghostscript inks for an EPS file
+// (an independent reader's picture of the plot), -1 when it cannot.
+double inkedShare(const char* eps)
+{
+    const std::string ppm = std::string(eps) + ".ppm";
+    const std::string command = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 -g" + std::to_string(kPageW) +
+                                "x" + std::to_string(kPageH) + " -sOutputFile=" + ppm + " " + eps;
+    if (std::system(command.c_str()) != 0)
+        return -1;
+    FILE* f = std::fopen(ppm.c_str(), "rb");
+    if (!f)
+        return -1;
+    // The header's numbers, stepping over Ghostscript's comment lines.
+    const auto number = [f] {
+        int c = std::fgetc(f);
+        while (c == '#' || std::isspace(c)) {
+            if (c == '#')
+                while (c != '\n' && c != EOF)
+                    c = std::fgetc(f);
+            c = std::fgetc(f);
+        }
+        int n = 0;
+        for (; std::isdigit(c); c = std::fgetc(f))
+            n = 10 * n + (c - '0');
+        return n;
+    };
+    std::vector<uint8_t> px;
+    const bool p6 = std::fgetc(f) == 'P' && std::fgetc(f) == '6';
+    const int w = p6 ? number() : 0, h = p6 ? number() : 0, max = p6 ? number() : 0;
+    if (w == kPageW && h == kPageH && max == 255) {
+        px.resize(size_t(w) * size_t(h) * 3);
+        if (std::fread(px.data(), 1, px.size(), f) != px.size())
+            px.clear();
+    }
+    std::fclose(f);
+    const uint8_t white[3] = {255, 255, 255};
+    return px.empty() ? -1 : bench::coverage(px.data(), px.size() / 3, 3, white);
 }
 
 }  // namespace
@@ -166,16 +217,29 @@ int main(int argc, char** argv)
 {
     kPolylines = int(bench::option(argc, argv, "polylines", kPolylines));
     const int rounds = int(bench::option(argc, argv, "rounds", 5));
-    const bench::Headless headless = bench::startHeadless("eps_plot_bench", 595, 842);
+    const bench::Headless headless = bench::startHeadless("eps_plot_bench", kPageW, kPageH);
     const Drawing d = makeDrawing();
     setUpPlot();
+    // The pictures first: Ghostscript's renders of both plots, and the GL
+    // frame of the plain draw, cover the same share of the page.
+    plotLibrary(d);
+    plotGl2ps(d);
+    drawPlain(d);
+    const uint8_t white[3] = {255, 255, 255};
+    const double glCover = bench::coverage(0, 0, kPageW, kPageH, white);
+    const double libraryCover = inkedShare("library.eps"), gl2psCover = inkedShare("gl2ps.eps");
+    bench::requireSameCoverage("PostScript device against gl2ps", libraryCover, gl2psCover);
+    bench::requireSameCoverage("PostScript device against the plain GL frame", libraryCover, glCover);
     const std::vector<double> t =
         bench::alternate(rounds, {[&] { return plotLibrary(d); }, [&] { return plotGl2ps(d); },
                                   [&] { return drawPlain(d); }});
     std::printf("EPS plot of %d segments, median of %d rounds\n", kPolylines * kSegments, rounds);
-    std::printf("  PostScript device  %9.1f ms  %9ld bytes\n", t[0], fileSize("library.eps"));
-    std::printf("  gl2ps (feedback)   %9.1f ms  %9ld bytes\n", t[1], fileSize("gl2ps.eps"));
-    std::printf("  plain GL draw      %9.1f ms\n", t[2]);
+    std::printf("  road               %9s     %9s        %s\n", "time", "file", "coverage of the page");
+    std::printf("  PostScript device  %9.1f ms  %9ld bytes  %6.2f %% (Ghostscript)\n", t[0], fileSize("library.eps"),
+                100 * libraryCover);
+    std::printf("  gl2ps (feedback)   %9.1f ms  %9ld bytes  %6.2f %% (Ghostscript)\n", t[1], fileSize("gl2ps.eps"),
+                100 * gl2psCover);
+    std::printf("  plain GL draw      %9.1f ms  %15s  %6.2f %% (GL frame)\n", t[2], "", 100 * glCover);
     std::printf("  device / gl2ps: time %.2f, size %.2f\n", bench::ratio(t[0], t[1]),
                 bench::ratio(double(fileSize("library.eps")), double(fileSize("gl2ps.eps"))));
     std::printf("Peak resident memory of the run: %.1f MB\n", bench::peakMb());

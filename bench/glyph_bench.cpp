@@ -83,9 +83,9 @@ int captureStrips(const char*, int, void* record)
 GLuint plainProgram()
 {
     return bench::plainProgram("#version 150 compatibility\nin vec3 p; in vec3 n; out float d;\n"
-                               "uniform mat4 mv;\n"
+                               "uniform mat4 mv; uniform mat4 proj;\n"
                                "void main(){ d = max(normalize(mat3(mv)*n).z, 0.0);"
-                               " gl_Position = gl_ProjectionMatrix*mv*vec4(p,1); }\n",
+                               " gl_Position = proj*mv*vec4(p,1); }\n",
                                "#version 150 compatibility\nin float d; out vec4 c;\n"
                                "void main(){ c = vec4(vec3(0.8,0.5,0.15)*(0.2+0.8*d),1); }\n");
 }
@@ -93,7 +93,11 @@ GLuint plainProgram()
 struct Display {
     bench::Headless headless = bench::startHeadless("glyph_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
-    GLuint program = 0, vbo = 0, ibo = 0;
+    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    // The view's projection as the library sets it for the frame, taken
+    // once: the baseline's own uniform, so nothing the library leaves set
+    // later changes what the baseline draws.
+    float projection[16] = {};
 
     Display()
     {
@@ -111,8 +115,13 @@ struct Display {
         _Darrow3 a = arrowRecord(0);
         doArrow3(0, &a);
         v.primTable.triStrip3UI = kept;
+        glGetFloatv(GL_PROJECTION_MATRIX, projection);
         diShaderOff();
         program = plainProgram();
+        GLint previous = 0;
+        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
         glGenBuffers(1, &vbo);
         glBindBuffer(GL_ARRAY_BUFFER, vbo);
         glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(gStrips.vertices.size() * sizeof(float)), gStrips.vertices.data(),
@@ -121,8 +130,13 @@ struct Display {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
         glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(gStrips.indices.size() * sizeof(uint32_t)),
                      gStrips.indices.data(), GL_STATIC_DRAW);
+        // Exactly the two arrays the baseline reads, in its own array object.
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+        glBindVertexArray(GLuint(previous));
         glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     }
 };
 
@@ -158,13 +172,12 @@ double plainFrame()
     YkDispPubVars& v = pub();
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     const double t0 = bench::nowMs();
+    bench::PlainGlState state;
+    // The arrows are closed solids: their back faces are hidden anyway.
+    glEnable(GL_CULL_FACE);
     glUseProgram(d.program);
-    glBindBuffer(GL_ARRAY_BUFFER, d.vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, d.ibo);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
+    glBindVertexArray(d.vao);
+    glUniformMatrix4fv(glGetUniformLocation(d.program, "proj"), 1, GL_FALSE, d.projection);
     const GLint mv = glGetUniformLocation(d.program, "mv");
     const float size = diArrowSize() * 0.5f;
     for (int i = 0; i < gOpt.arrows; ++i) {
@@ -186,13 +199,18 @@ double plainFrame()
             glDrawElements(gStrips.modes[r], gStrips.counts[r], GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(gStrips.offsets[r]));
     }
-    glDisableVertexAttribArray(0);
-    glDisableVertexAttribArray(1);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glUseProgram(0);
     glFinish();
     return bench::nowMs() - t0;
+}
+
+// The share of the window a frame covers: pixels other than the corner's
+// colour, which no arrow reaches.
+double frameCoverage()
+{
+    uint8_t corner[4] = {};
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner);
+    return bench::coverage(0, 0, gOpt.width, gOpt.height, corner);
 }
 
 }  // namespace
@@ -206,13 +224,25 @@ int main(int argc, char** argv)
     display();
     std::printf("# glyph_bench: display level %d, %d arrows a frame, %s\n", int(TgDisplayLevel), gOpt.arrows,
                 reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    // Each road's frame against the plain one's before anything is timed.
+    double cover[3];
+    libraryFrame(0);
+    cover[0] = frameCoverage();
+    libraryFrame(1);
+    cover[1] = frameCoverage();
+    plainFrame();
+    cover[2] = frameCoverage();
+    bench::requireSameCoverage("library, standard-shape buffer", cover[0], cover[2]);
+    bench::requireSameCoverage("library, placed on the processor", cover[1], cover[2]);
     bench::resetPeak();
     const std::vector<double> ms = bench::alternate(
         gOpt.rounds, {[] { return libraryFrame(0); }, [] { return libraryFrame(1); }, plainFrame});
-    std::printf("%-34s %10s %12s\n", "frame", "ms", "vs plain");
-    std::printf("%-34s %10.2f %12.2f\n", "library, standard-shape buffer", ms[0], bench::ratio(ms[0], ms[2]));
-    std::printf("%-34s %10.2f %12.2f\n", "library, placed on the processor", ms[1], bench::ratio(ms[1], ms[2]));
-    std::printf("%-34s %10.2f %12.2f\n", "plain GL, one buffer, a uniform", ms[2], 1.0);
+    std::printf("%-34s %10s %12s %10s\n", "frame", "ms", "vs plain", "coverage");
+    std::printf("%-34s %10.2f %12.2f %9.2f%%\n", "library, standard-shape buffer", ms[0], bench::ratio(ms[0], ms[2]),
+                100 * cover[0]);
+    std::printf("%-34s %10.2f %12.2f %9.2f%%\n", "library, placed on the processor", ms[1],
+                bench::ratio(ms[1], ms[2]), 100 * cover[1]);
+    std::printf("%-34s %10.2f %12.2f %9.2f%%\n", "plain GL, one buffer, a uniform", ms[2], 1.0, 100 * cover[2]);
     std::printf("peak resident memory: %.1f MB\n", bench::peakMb());
     TqDispExit();
     return 0;

@@ -1,9 +1,13 @@
 // Off-screen rendering of a shaded part of a million triangles at 4096 x
-// 4096, in one target and in tiles, against the on-screen frame of the same
-// part (the ratio counter) and a plain OpenGL baseline: one frame buffer of
-// the full size, the same triangles in one buffer, drawn and read back.
-// Reports time and the peak and current resident memory beside it.
-#include <benchmark/benchmark.h>
+// 4096, in one target and in 3 x 3 tiles, against plain OpenGL in the same
+// run: one frame buffer of the full size with the same triangles in one
+// buffer, drawn and read back, and the same plain program tiled alike.
+// Before anything is timed each configuration's picture is checked against
+// its baseline's (the share of the image each covers); the figures are
+// medians of alternating rounds, with the peak resident memory of the run
+// and the GL objects a second render of the same size makes.
+//
+//   osr_bench [--rounds R]
 
 #include <morvel/core.h>
 #include <morvel/disp.h>
@@ -19,14 +23,14 @@
 #include "output/osr_internal.h"
 
 #include "bench_display.h"
+#include "bench_support.h"
 
 #include <epoxy/gl.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
-#include <chrono>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,24 +40,8 @@ constexpr int kWindow = 1024;
 constexpr int kImage = 4096;
 constexpr int kTriangles = 1000000;
 constexpr int kRowQuads = 1000;  // one host face a row of quads
-
-double residentMb()
-{
-    long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
-}
-
-double peakMb()
-{
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_maxrss) / 1024.0;
-}
+constexpr int kTileLimit = 2048;  // 4096 then needs 3 x 3 tiles
+constexpr double kExtent = 220;
 
 // A dome of rows of quads, one host face (a single strip) a row; the
 // baseline keeps the same triangles in one indexed buffer.
@@ -121,18 +109,51 @@ std::unique_ptr<Part> makePart()
     return part;
 }
 
-// The host's draw: the part's faces from their buffer.
+// The host's draw: the view cleared (colour and depth), then the part's
+// faces from their buffer.
 int drawPart(int)
 {
+    diClearActVu();
     diDrawSetupFaceOpaque();
     return diVBOBrepFace_Draw("bench", 1);
+}
+
+// Lit per pixel by one directional light (diffuse and a highlight), as the
+// library's face program lights at this level; the matrix is the
+// baseline's own uniform, so no fixed-function state of the library's
+// reaches it.
+GLuint plainProgram()
+{
+    return bench::plainProgram(
+        "#version 150 compatibility\nin vec3 p; in vec3 n; out vec3 en;\nuniform mat4 mvp;\n"
+        "void main(){ en = n; gl_Position = mvp*vec4(p,1); }\n",
+        "#version 150 compatibility\nin vec3 en; out vec4 c;\n"
+        "void main(){ vec3 N = normalize(gl_FrontFacing ? en : -en); vec3 L = normalize(vec3(0.3,0.4,1));"
+        " vec3 H = normalize(L + vec3(0,0,1)); float d = max(dot(N,L),0.0);"
+        " float s = pow(max(dot(N,H),0.0), 32.0);"
+        " c = vec4(vec3(0.27,0.51,0.78)*(0.2+0.8*d) + vec3(0.15*s),1); }\n");
+}
+
+// Column-major orthographic matrix of the world box l..r x b..t, depth
+// -far..far.
+void ortho(float l, float r, float b, float t, float far, float m[16])
+{
+    std::memset(m, 0, 16 * sizeof(float));
+    m[0] = 2 / (r - l);
+    m[5] = 2 / (t - b);
+    m[10] = -1 / far;
+    m[12] = -(r + l) / (r - l);
+    m[13] = -(t + b) / (t - b);
+    m[15] = 1;
 }
 
 struct Display {
     bench::Headless headless = bench::startHeadless("osr_bench", kWindow, kWindow);
     std::unique_ptr<HbDi::Context> context;
     std::unique_ptr<Part> part;
-    double onScreenMs = 0;
+    std::unique_ptr<bench::PlainMesh> mesh;
+    GLuint program = 0;
+    uint8_t background[3] = {};
 
     Display()
     {
@@ -147,136 +168,186 @@ struct Display {
         for (_DfaceMesh& f : part->faces)
             diVBOBrepFace_Add(nullptr, 0, 0, 0, "", &f);
         diVBOBrepFace_Create("bench", 1);
-        onScreenMs = measureOnScreen();
+        mesh = std::make_unique<bench::PlainMesh>(part->interleaved, part->indices);
+        program = plainProgram();
     }
-
-    static double frameMs()
+    ~Display()
     {
-        const auto t0 = std::chrono::steady_clock::now();
-        diDrawEachVu(0, 1);
-        glFinish();
-        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-
-    // The mean of a few frames after one that warms the caches.
-    static double measureOnScreen()
-    {
-        frameMs();
-        double sum = 0;
-        constexpr int kFrames = 5;
-        for (int i = 0; i < kFrames; ++i)
-            sum += frameMs();
-        return sum / kFrames;
+        mesh.reset();
+        glDeleteProgram(program);
+        context.reset();
+        bench::stopHeadless(headless);
     }
 };
 
-Display& display()
-{
-    static Display d;
-    return d;
-}
+Display* gDisplay = nullptr;
 
-void counters(benchmark::State& state, double totalMs)
+void limitTiles(int side)
 {
-    state.counters["rss_MB"] = residentMb();
-    state.counters["peak_MB"] = peakMb();
-    state.counters["onscreen_ms"] = display().onScreenMs;
-    if (state.iterations() > 0 && display().onScreenMs > 0)
-        state.counters["ratio_to_onscreen"] = totalMs / double(state.iterations()) / display().onScreenMs;
-}
-
-void BM_OnScreenFrame(benchmark::State& state)
-{
-    display();
-    double total = 0;
-    for (auto _ : state)
-        total += Display::frameMs();
-    counters(state, total);
-}
-
-// Untiled at the default limit; tiled under a limit of 2048 (3 x 3 tiles).
-void BM_OffScreen4096(benchmark::State& state)
-{
-    display();
-    TqConfigSet("Tq.OSRMaxTextureSize", state.range(0) ? "2048" : "16384");
+    char text[16];
+    std::snprintf(text, sizeof text, "%d", side);
+    TqConfigSet("Tq.OSRMaxTextureSize", text);
     osr::forgetTileLimit();
-    state.SetLabel(diOSRTilingIsNeed(kImage, kImage) ? "tiled" : "one target");
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        uint8_t* pixels = nullptr;
-        if (diOSRScreen2Pixels(kImage, kImage, 0, 0, 1, &pixels) != 0)
-            state.SkipWithError("render failed");
-        TqMemFree(reinterpret_cast<void**>(&pixels));
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-    }
-    counters(state, total);
 }
 
-// The same triangles into one plain frame buffer of the full size, read back.
-void BM_PlainFbo4096(benchmark::State& state)
+// The library's render as a host asks for it: a block handed out, filled,
+// and freed by the host when done. The block is kept when `keep` is given.
+double libraryRender(uint8_t** keep = nullptr)
 {
-    Display& d = display();
-    GLuint fbo = 0, color = 0, depth = 0, vbo = 0, ibo = 0;
-    glGenFramebuffers(1, &fbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
-    glGenTextures(1, &color);
-    glBindTexture(GL_TEXTURE_2D, color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, kImage, kImage, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
-    glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, kImage, kImage);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(d.part->interleaved.size() * 4), d.part->interleaved.data(),
-                 GL_STATIC_DRAW);
-    glGenBuffers(1, &ibo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(d.part->indices.size() * 4), d.part->indices.data(),
-                 GL_STATIC_DRAW);
-    std::vector<uint8_t> pixels(size_t(kImage) * kImage * 4);
-    glUseProgram(0);
-    glEnable(GL_DEPTH_TEST);
-    glEnable(GL_LIGHTING);
-    glEnable(GL_LIGHT0);
-    glMatrixMode(GL_PROJECTION);
-    glLoadIdentity();
-    glOrtho(-110, 110, -110, 110, -50, 50);
-    glMatrixMode(GL_MODELVIEW);
-    glLoadIdentity();
-    glViewport(0, 0, kImage, kImage);
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glEnableClientState(GL_NORMAL_ARRAY);
-        glVertexPointer(3, GL_FLOAT, 24, nullptr);
-        glNormalPointer(GL_FLOAT, 24, reinterpret_cast<const void*>(12));
-        glDrawElements(GL_TRIANGLES, GLsizei(d.part->indices.size()), GL_UNSIGNED_INT, nullptr);
-        glReadPixels(0, 0, kImage, kImage, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-        total += std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    const double t0 = bench::nowMs();
+    uint8_t* pixels = nullptr;
+    if (diOSRScreen2Pixels(kImage, kImage, 0, 0, 1, &pixels) != 0) {
+        std::fprintf(stderr, "osr_bench: the library's render failed\n");
+        std::exit(1);
     }
-    glDisableClientState(GL_VERTEX_ARRAY);
-    glDisableClientState(GL_NORMAL_ARRAY);
-    glDisable(GL_LIGHTING);
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
-    glDeleteRenderbuffers(1, &depth);
-    glDeleteTextures(1, &color);
-    glDeleteFramebuffers(1, &fbo);
-    counters(state, total);
+    const double ms = bench::nowMs() - t0;
+    if (keep)
+        *keep = pixels;
+    else
+        TqMemFree(reinterpret_cast<void**>(&pixels));
+    return ms;
 }
 
-BENCHMARK(BM_OnScreenFrame)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_OffScreen4096)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PlainFbo4096)->Unit(benchmark::kMillisecond)->Iterations(3);
+// A plain frame buffer of one size: colour texture and depth renderbuffer.
+struct PlainTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    PlainTarget(int w, int h)
+    {
+        GLint previous = 0;
+        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &previous);
+        glGenFramebuffers(1, &fbo);
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+        glGenTextures(1, &color);
+        glBindTexture(GL_TEXTURE_2D, color);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, color, 0);
+        glGenRenderbuffers(1, &depth);
+        glBindRenderbuffer(GL_RENDERBUFFER, depth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+        glBindRenderbuffer(GL_RENDERBUFFER, 0);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
+        if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+            std::fprintf(stderr, "osr_bench: the plain frame buffer is not complete\n");
+            std::exit(1);
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
+    }
+    ~PlainTarget()
+    {
+        glDeleteFramebuffers(1, &fbo);
+        glDeleteRenderbuffers(1, &depth);
+        glDeleteTextures(1, &color);
+    }
+};
+
+// The plain program's render of the same scene into its own frame buffer,
+// in columns x rows tiles of tw x th (one tile: the whole image), each
+// read back straight into its place in the image. The plain program keeps
+// its target and its image block between renders.
+double plainRender(const PlainTarget& target, int tw, int th, int columns, int rows, std::vector<uint8_t>& image)
+{
+    const Display& d = *gDisplay;
+    const double t0 = bench::nowMs();
+    {
+        bench::PlainGlState state;
+        glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+        glUseProgram(d.program);
+        const GLint mvp = glGetUniformLocation(d.program, "mvp");
+        glClearColor(d.background[0] / 255.0f, d.background[1] / 255.0f, d.background[2] / 255.0f, 1);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glPixelStorei(GL_PACK_ROW_LENGTH, kImage);
+        // The whole image spans the view's extent; each tile its share.
+        const float unit = float(kExtent) / float(kImage), half = float(kExtent) / 2;
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < columns; ++c) {
+                const int x0 = c * tw, y0 = r * th;
+                const int w = std::min(tw, kImage - x0), h = std::min(th, kImage - y0);
+                float m[16];
+                ortho(-half + unit * float(x0), -half + unit * float(x0 + tw), -half + unit * float(y0),
+                      -half + unit * float(y0 + th), 1000, m);
+                glUniformMatrix4fv(mvp, 1, GL_FALSE, m);
+                glViewport(0, 0, tw, th);
+                glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+                d.mesh->draw();
+                glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE,
+                             image.data() + (size_t(y0) * kImage + size_t(x0)) * 4u);
+            }
+        glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    }
+    return bench::nowMs() - t0;
+}
+
+// Names of frame buffers, textures and renderbuffers alive in the context.
+int glObjectCount()
+{
+    int n = 0;
+    for (GLuint name = 1; name < 4096; ++name)
+        n += int(glIsFramebuffer(name)) + int(glIsTexture(name)) + int(glIsRenderbuffer(name));
+    return n;
+}
+
+struct Figures {
+    double library = 0, plain = 0, libraryCover = 0, plainCover = 0;
+    int targetsMade = 0, namesLeft = 0;
+};
+
+// One configuration: the pictures compared first, then the figures.
+Figures measure(const char* what, int tileLimit, int rounds)
+{
+    Display& d = *gDisplay;
+    limitTiles(tileLimit);
+    int tw = kImage, th = kImage, columns = 1, rows = 1;
+    diOSRTilingSize(kImage, kImage, &tw, &th, &columns, &rows);
+    const PlainTarget target(tw, th);
+    std::vector<uint8_t> image(size_t(kImage) * kImage * 4);
+
+    Figures f;
+    uint8_t* first = nullptr;
+    libraryRender(&first);
+    // The corner lies outside the part: the library's background.
+    std::memcpy(d.background, first, 3);
+    const size_t pixels = size_t(kImage) * kImage;
+    f.libraryCover = bench::coverage(first, pixels, 4, d.background);
+    TqMemFree(reinterpret_cast<void**>(&first));
+    plainRender(target, tw, th, columns, rows, image);
+    f.plainCover = bench::coverage(image.data(), pixels, 4, d.background);
+    bench::requireSameCoverage(what, f.libraryCover, f.plainCover);
+
+    // A second render of the same size: the capture targets it makes (each
+    // a frame buffer and two textures), and the GL names it leaves.
+    const int before = glObjectCount(), madeBefore = osr::capturesMade();
+    libraryRender();
+    f.namesLeft = glObjectCount() - before;
+    f.targetsMade = osr::capturesMade() - madeBefore;
+
+    const std::vector<double> ms = bench::alternate(
+        rounds, {[] { return libraryRender(); }, [&] { return plainRender(target, tw, th, columns, rows, image); }});
+    f.library = ms[0];
+    f.plain = ms[1];
+    return f;
+}
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    const int rounds = int(bench::option(argc, argv, "rounds", 5));
+    gDisplay = new Display;
+    std::printf("# osr_bench: %d triangles at %d x %d, display level %d, %s\n", kTriangles, kImage, kImage,
+                int(TgDisplayLevel), reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
+    const Figures one = measure("one target", 16384, rounds);
+    const Figures tiles = measure("3 x 3 tiles", kTileLimit, rounds);
+    std::printf("\n## Off-screen %d x %d (median of %d alternating rounds)\n\n", kImage, kImage, rounds);
+    std::printf("| render | library ms | plain ms | library ÷ plain | coverage library / plain | "
+                "second render of the size: targets made, GL names left |\n|---|---|---|---|---|---|\n");
+    for (const auto& [name, f] : {std::pair{"one target", one}, std::pair{"3 x 3 tiles", tiles}})
+        std::printf("| %s | %.1f | %.1f | %.2f | %.2f %% / %.2f %% | %d, %d |\n", name, f.library, f.plain,
+                    bench::ratio(f.library, f.plain), 100 * f.libraryCover, 100 * f.plainCover, f.targetsMade,
+                    f.namesLeft);
+    std::printf("\nPeak resident memory of the run: %.1f MB\n", bench::peakMb());
+    delete gDisplay;
+    return 0;
+}

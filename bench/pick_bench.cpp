@@ -28,6 +28,8 @@
 namespace {
 
 int kSegments = 1000000;
+// The pbuffer, large enough for the window the boxes are drawn in.
+constexpr int kFrame = 1024;
 
 struct Node {
     float size;
@@ -194,6 +196,99 @@ void plainProjectAndBox(const std::vector<float>& object, float box[4]) {
     }
 }
 
+// A plain min/max loop over the device points the box device is handed.
+void plainBox(const std::vector<float>& device, float box[4]) {
+    const size_t n = device.size() / 2;
+    for (size_t i = 0; i < n; ++i) {
+        const float x = device[2 * i], y = device[2 * i + 1];
+        box[0] = std::min(box[0], x);
+        box[1] = std::max(box[1], x);
+        box[2] = std::min(box[2], y);
+        box[3] = std::max(box[3], y);
+    }
+}
+
+// A host's own walk of the tree, projecting each point and growing a box.
+struct PlainTreeBox {
+    const Node* nodes;
+    int branching;
+    const float* points;
+    Projector project;
+    float box[4] = {1e30f, -1e30f, 1e30f, -1e30f};
+    void grow(const float* p) {
+        double x, y;
+        project(p, x, y);
+        const float fx = float(x), fy = float(y);
+        box[0] = std::min(box[0], fx);
+        box[1] = std::max(box[1], fx);
+        box[2] = std::min(box[2], fy);
+        box[3] = std::max(box[3], fy);
+    }
+    void walk(int index) {
+        const Node& n = nodes[index];
+        if (n.firstChild != 0xFFFFFFFFu && !(n.size < 0.0f)) {
+            for (int c = 0; c < branching; ++c) walk(int(n.firstChild) + c);
+            return;
+        }
+        grow(points + 4 * size_t(n.point));
+    }
+};
+
+void plainWalkProjectAndBox(const Drawing& d, float box[4]) {
+    PlainTreeBox t{d.tree.data(), kSegments, d.object.data(), {}};
+    t.grow(&d.object[4 * size_t(d.tree[0].refPoint)]);
+    t.walk(0);
+    std::copy(t.box, t.box + 4, box);
+}
+
+// The share of the window a box covers, drawn as one filled rectangle in
+// the frame buffer (device y runs down, GL rows up).
+double boxCoverage(const float box[4]) {
+    const DspWin& w = *YkDispPubVars::get(nullptr).dspWin;
+    const uint8_t background[3] = {0, 0, 0};
+    bench::PlainGlState state;
+    glViewport(0, 0, w.width, w.height);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    const int x0 = std::max(0, int(std::floor(box[0]))), x1 = std::min(w.width, int(std::ceil(box[1])) + 1);
+    const int y0 = std::max(0, w.height - int(std::ceil(box[3])) - 1);
+    const int y1 = std::min(w.height, w.height - int(std::floor(box[2])));
+    if (x1 > x0 && y1 > y0) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(x0, y0, x1 - x0, y1 - y0);
+        glClearColor(1, 1, 1, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glDisable(GL_SCISSOR_TEST);
+    }
+    return bench::coverage(0, 0, w.width, w.height, background);
+}
+
+struct BoxCheck {
+    double library = 0, plain = 0;
+};
+
+// Before anything is timed: the box each road measures covers the same
+// share of the window as its plain baseline's (and the edges agree within
+// a pixel), and the pick roads answer as the plain tests do.
+BoxCheck checkBoxes(const char* what, const float library[4], const float plain[4]) {
+    BoxCheck c{boxCoverage(library), boxCoverage(plain)};
+    bench::requireSameCoverage(what, c.library, c.plain);
+    for (int i = 0; i < 4; ++i)
+        if (std::fabs(library[i] - plain[i]) > 1.0f) {
+            std::fprintf(stderr, "%s: edge %d is %.3f on the device and %.3f in the plain loop\n", what, i,
+                         double(library[i]), double(plain[i]));
+            std::exit(1);
+        }
+    return c;
+}
+
+void requireSameHit(const char* what, bool library, bool plain) {
+    if (library == plain) return;
+    std::fprintf(stderr, "%s: the device %s and the plain test %s; nothing is reported\n", what,
+                 library ? "hit" : "missed", plain ? "hit" : "missed");
+    std::exit(1);
+}
+
 // The host's draw callback hands the whole drawing to the device, which
 // projects it itself.
 int drawTheDrawing(int) {
@@ -220,6 +315,33 @@ void run(int rounds) {
     DispDevTable& t = YkDispPubVars::get(nullptr).devTable;
     const DspView start = *YkDispPubVars::get(nullptr).curView;
     diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(drawTheDrawing)), 0, nullptr);
+    const YkDispPubVars& v = YkDispPubVars::get(nullptr);
+
+    // The pictures first: what each road finds against its baseline.
+    pickSetUp();
+    const int plainHit = plainProjectAndTest(d.object);
+    // In touch mode an entry answers 1 when it hits.
+    pickSetUp();
+    requireSameHit("pick device, polyline", t.polyline(kSegments + 1, d.device.data()) == 1, plainHit != 0);
+    pickSetUp();
+    requireSameHit("pick device, hierarchical polyline",
+                   t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data()) == 1,
+                   plainWalkProjectAndTest(d) != 0);
+    float plainFlat[4] = {1e30f, -1e30f, 1e30f, -1e30f}, plainTree[4], plainProjected[4] = {1e30f, -1e30f, 1e30f, -1e30f};
+    plainBox(d.device, plainFlat);
+    plainWalkProjectAndBox(d, plainTree);
+    plainProjectAndBox(d.object, plainProjected);
+    selectDevice(DISP_DEV_BBOX);
+    diZoomAllInit();
+    t.polyline(kSegments + 1, d.device.data());
+    const float flat[4] = {v.devExtents[0], v.devExtents[1], v.devExtents[2], v.devExtents[3]};
+    diZoomAllInit();
+    t.hierPline3(0.0, kSegments, nullptr, nullptr, d.tree.data(), d.object.data());
+    const float tree[4] = {v.devExtents[0], v.devExtents[1], v.devExtents[2], v.devExtents[3]};
+    selectDevice(DISP_DEV_SCREEN);
+    const BoxCheck flatCover = checkBoxes("box device, polyline", flat, plainFlat);
+    const BoxCheck treeCover = checkBoxes("box device, hierarchical polyline", tree, plainTree);
+    const BoxCheck projectedCover = checkBoxes("plain project-and-box", plainProjected, plainFlat);
 
     const auto times = bench::alternate(rounds, {
         timed([&] { pickSetUp(); gSink = plainProjectAndTest(d.object); }),
@@ -250,24 +372,40 @@ void run(int rounds) {
             *YkDispPubVars::get(nullptr).curView = start;
             gSink = diZoomAll(0);
         }),
+        timed([&] {
+            selectDevice(DISP_DEV_BBOX);
+            float box[4] = {1e30f, -1e30f, 1e30f, -1e30f};
+            plainBox(d.device, box);
+            gSink = int(box[1]);
+        }),
+        timed([&] {
+            selectDevice(DISP_DEV_BBOX);
+            float box[4];
+            plainWalkProjectAndBox(d, box);
+            gSink = int(box[1]);
+        }),
     });
     selectDevice(DISP_DEV_SCREEN);
     *YkDispPubVars::get(nullptr).curView = start;
-    const double pick = times[0], walk = times[3], box = times[4];
+    const double pick = times[0], walk = times[3], box = times[4], flatBox = times[8], treeBox = times[9];
     std::printf("\n## Picking and measuring %d segments (median of %d alternating rounds)\n\n", kSegments, rounds);
-    std::printf("| road | ms | ÷ its baseline |\n|---|---|---|\n");
-    std::printf("| plain project-and-test loop | %.2f | 1.00 |\n", pick);
-    std::printf("| pick device, polyline (device points) | %.2f | %.2f |\n", times[1], bench::ratio(times[1], pick));
-    std::printf("| pick device, hierarchical polyline | %.2f | %.2f |\n", times[2], bench::ratio(times[2], pick));
-    std::printf("| plain walk of the tree, project and test | %.2f | %.2f |\n", walk, bench::ratio(walk, pick));
-    std::printf("| plain project-and-box loop | %.2f | 1.00 (%.2f of project-and-test) |\n", box,
-                bench::ratio(box, pick));
-    std::printf("| box device, polyline (device points) | %.2f | %.2f (%.2f) |\n", times[5], bench::ratio(times[5], box),
-                bench::ratio(times[5], pick));
-    std::printf("| box device, hierarchical polyline | %.2f | %.2f (%.2f) |\n", times[6], bench::ratio(times[6], box),
-                bench::ratio(times[6], pick));
-    std::printf("| zoom to everything (hierarchical) | %.2f | %.2f (%.2f) |\n", times[7], bench::ratio(times[7], box),
-                bench::ratio(times[7], pick));
+    std::printf("Each road's answer was checked against its baseline's first: the pick roads miss as the plain "
+                "tests do; each box covers the share of the window given (library / plain).\n\n");
+    std::printf("| road | ms | ÷ its baseline | box coverage library / plain |\n|---|---|---|---|\n");
+    std::printf("| plain project-and-test loop | %.2f | 1.00 | |\n", pick);
+    std::printf("| pick device, polyline (device points) | %.2f | %.2f | |\n", times[1], bench::ratio(times[1], pick));
+    std::printf("| pick device, hierarchical polyline | %.2f | %.2f | |\n", times[2], bench::ratio(times[2], pick));
+    std::printf("| plain walk of the tree, project and test | %.2f | %.2f | |\n", walk, bench::ratio(walk, pick));
+    std::printf("| plain min/max loop over the device points | %.2f | 1.00 | |\n", flatBox);
+    std::printf("| box device, polyline (device points) | %.2f | %.2f | %.2f %% / %.2f %% |\n", times[5],
+                bench::ratio(times[5], flatBox), 100 * flatCover.library, 100 * flatCover.plain);
+    std::printf("| plain walk of the tree, project and box | %.2f | 1.00 | |\n", treeBox);
+    std::printf("| box device, hierarchical polyline | %.2f | %.2f | %.2f %% / %.2f %% |\n", times[6],
+                bench::ratio(times[6], treeBox), 100 * treeCover.library, 100 * treeCover.plain);
+    std::printf("| plain project-and-box loop | %.2f | %.2f of the min/max loop | %.2f %% / %.2f %% |\n", box,
+                bench::ratio(box, flatBox), 100 * projectedCover.library, 100 * projectedCover.plain);
+    std::printf("| zoom to everything (hierarchical) | %.2f | %.2f of the tree box | |\n", times[7],
+                bench::ratio(times[7], treeBox));
     std::printf("\nPick device, hierarchical ÷ the plain walk of the same tree: %.2f\n", bench::ratio(times[2], walk));
     std::printf("\nPeak resident memory of the run: %.1f MB\n", bench::peakMb());
 }
@@ -279,7 +417,7 @@ void run(int rounds) {
 int main(int argc, char** argv) {
     kSegments = int(bench::option(argc, argv, "segments", kSegments));
     const int rounds = int(bench::option(argc, argv, "rounds", 9));
-    const bench::Headless headless = bench::startHeadless("pick_bench", 64, 64);
+    const bench::Headless headless = bench::startHeadless("pick_bench", kFrame, kFrame);
     run(rounds);
     bench::stopHeadless(headless);
     return 0;

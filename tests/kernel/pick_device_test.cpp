@@ -2,7 +2,9 @@
 // device entries as the projected primitives drive them.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include <morvel/core.h>
@@ -13,6 +15,7 @@
 #include <morvel/disp/zoom.h>
 
 #include "errlog.h"
+#include "kernel/soft_devices.h"
 
 namespace {
 
@@ -269,6 +272,33 @@ TEST_F(BoxDevice, CoordinatesBeyondTheLimitAreRefused) {
     pub.devTable.points(2, xy);
     expectExtents(5, 5, 5, 7);
     EXPECT_TRUE(log.has(TqDispErrID(), 197));
+}
+
+// A run of points grows the extents exactly as the point-by-point rule
+// would: NaN never becomes an edge, zero keeps its sign, and each
+// coordinate beyond the limit is refused and logged once, wherever it lies.
+TEST_F(BoxDevice, ARunGrowsAsPointByPointWould) {
+    const float nan = std::nanf("");
+    const std::vector<std::vector<float>> runs = {
+        {5, 5, 30, -2, 7, 40},
+        {nan, 3, 6, nan, -0.0f, 0.0f},
+        {5, 5, 2e12f, 7, -4, -3e12f, 8, 9},
+        {-2e12f, 2e12f, 1, 1, nan, -2e12f},
+    };
+    for (const std::vector<float>& xy : runs) {
+        diZoomAllInit();
+        float expected[4] = {ext[0], ext[1], ext[2], ext[3]};
+        int refused = 0;
+        for (size_t i = 0; i + 1 < xy.size(); i += 2) refused += kernel::growExtents(expected, xy[i], xy[i + 1]);
+        morvel::test::ErrLogCapture log;
+        pub.devTable.points(int(xy.size() / 2), xy.data());
+        EXPECT_EQ(std::memcmp(ext, expected, sizeof expected), 0)
+            << ext[0] << " " << ext[1] << " " << ext[2] << " " << ext[3];
+        EXPECT_EQ(log.count(), refused);
+        if (refused > 0) {
+            EXPECT_TRUE(log.has(TqDispErrID(), 197));
+        }
+    }
 }
 
 TEST_F(BoxDevice, CyclicTreeIsMeasuredToTheCycleAndEnds) {

@@ -20,6 +20,8 @@
 #include <cstring>
 #include <string>
 #include <initializer_list>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -462,3 +464,76 @@ TEST_F(Osr, ScreenDumpsAreBmpFilesOfTheRenderedSize)
 }
 
 }  // namespace
+
+namespace {
+
+// Names of the frame buffers, textures and renderbuffers alive in the
+// current context.
+std::set<std::array<GLuint, 2>> glNames()
+{
+    std::set<std::array<GLuint, 2>> names;
+    for (GLuint n = 1; n < 1024; ++n) {
+        if (glIsFramebuffer(n))
+            names.insert({0, n});
+        if (glIsTexture(n))
+            names.insert({1, n});
+        if (glIsRenderbuffer(n))
+            names.insert({2, n});
+    }
+    return names;
+}
+
+}  // namespace
+
+// A render keeps its target for the next of the same size, in one target
+// and in tiles; another size replaces it, and the shut-down releases it.
+TEST_F(Osr, ARenderOfTheSameSizeAgainMakesNoGlObject)
+{
+    const auto started = glNames();
+    const int made = osr::capturesMade();
+    for (const char* limit : {"16384", "32"}) {
+        limitTiles(limit);
+        Buffer first, second;
+        ASSERT_EQ(diOSRScreen2Pixels(64, 48, 0, 0, 1, &first.pixels), 0) << limit;
+        const auto afterFirst = glNames();
+        const int madeFirst = osr::capturesMade();
+        ASSERT_EQ(diOSRScreen2Pixels(64, 48, 0, 0, 1, &second.pixels), 0) << limit;
+        EXPECT_EQ(osr::capturesMade(), madeFirst) << limit;
+        EXPECT_EQ(glNames(), afterFirst) << limit;
+        // The kept target draws afresh: both renders are the view's colour
+        // inside the outline, in every tile.
+        for (const Buffer* b : {&first, &second})
+            for (int y : {5, 42})
+                for (int x : {5, 32, 58})
+                    expectColor(b->at(64, x, y), viewColor(0));
+    }
+    // The tiles are another size than the whole image.
+    EXPECT_EQ(osr::capturesMade(), made + 2);
+    ASSERT_EQ(shutDown(), 0);
+    for (const auto& name : glNames())
+        EXPECT_TRUE(started.count(name)) << "kind " << name[0] << " name " << name[1] << " outlived the shut-down";
+    EXPECT_GL_CLEAN();
+}
+
+// A frame buffer means nothing to another context, even one that shares
+// the textures: each context renders through a target of its own, and
+// finds its own again.
+TEST_F(Osr, EachContextRendersThroughItsOwnTarget)
+{
+    HGLRC second = PlGlCreateContext(dc_, rc_);
+    ASSERT_NE(second, nullptr) << PlLastError();
+    const int made = osr::capturesMade();
+    Buffer a, b, again;
+    ASSERT_EQ(diOSRScreen2Pixels(64, 48, 0, 0, 1, &a.pixels), 0);
+    ASSERT_EQ(PlGlMakeCurrent(dc_, second), 0) << PlLastError();
+    ASSERT_EQ(diOSRScreen2Pixels(64, 48, 0, 0, 1, &b.pixels), 0);
+    EXPECT_EQ(osr::capturesMade(), made + 2);
+    expectColor(b.at(64, 10, 10), viewColor(0));
+    ASSERT_EQ(PlGlMakeCurrent(dc_, rc_), 0) << PlLastError();
+    ASSERT_EQ(diOSRScreen2Pixels(64, 48, 0, 0, 1, &again.pixels), 0);
+    EXPECT_EQ(osr::capturesMade(), made + 2);
+    expectColor(again.at(64, 10, 10), viewColor(0));
+    ASSERT_EQ(shutDown(), 0);
+    EXPECT_EQ(PlGlDeleteContext(second), 0);
+    EXPECT_GL_CLEAN();
+}

@@ -40,6 +40,9 @@ protected:
     uint32_t height_;
     // Share group of the context the target's GL objects were made in.
     unsigned long glGroup_ = 0;
+    // The context itself: frame buffers are not shared even within a share
+    // group, so only this context may delete the frame buffer.
+    const void* glContext_ = nullptr;
 };
 
 // Red-float colour and a depth texture.
@@ -157,6 +160,12 @@ public:
     // GL_GREEN, GL_BLUE, GL_ALPHA, GL_LUMINANCE, GL_LUMINANCE_ALPHA) as
     // bytes; 1 also for another format.
     int pixels(uint8_t* out, size_t bytes, uint32_t format) const;
+    // While the target is bound (startRender): its w x h pixels from the
+    // lower left corner as RGBA bytes into an image imageWidth pixels wide,
+    // rows from the bottom, with the lower left pixel at column x, row y. 1
+    // without reading when the target is not bound, the rectangle leaves the
+    // target or the image, or bytes is below what the rectangle reaches.
+    int pixelsInto(uint8_t* image, size_t bytes, int imageWidth, int x, int y, int w, int h) const;
 
 private:
     void release();

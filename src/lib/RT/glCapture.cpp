@@ -68,4 +68,36 @@ int glCapture::pixels(uint8_t* out, size_t bytes, uint32_t format) const
     return rt::readTexture(colorId_, format, GL_UNSIGNED_BYTE, out, bytes, texels() * perPixel);
 }
 
+int glCapture::pixelsInto(uint8_t* image, size_t bytes, int imageWidth, int x, int y, int w, int h) const
+{
+    if (!image || w < 1 || h < 1 || x < 0 || y < 0 || uint32_t(w) > width_ || uint32_t(h) > height_ ||
+        int64_t(x) + w > imageWidth)
+        return 1;
+    const uint64_t reach = ((uint64_t(y) + uint64_t(h) - 1) * uint64_t(imageWidth) + uint64_t(x) + uint64_t(w)) * 4u;
+    if (reach > bytes)
+        return 1;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    if (fboId_ == 0 || GLuint(bound) != fboId_)
+        return 1;
+    // Read at the image's own row length, so that no tile block or copy
+    // stands between the target and the caller's pixels; the host's pack
+    // state is given back.
+    GLint alignment = 4, rowLength = 0, skipPixels = 0, skipRows = 0;
+    glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
+    glGetIntegerv(GL_PACK_ROW_LENGTH, &rowLength);
+    glGetIntegerv(GL_PACK_SKIP_PIXELS, &skipPixels);
+    glGetIntegerv(GL_PACK_SKIP_ROWS, &skipRows);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, imageWidth);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, 0);
+    glPixelStorei(GL_PACK_SKIP_ROWS, 0);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, image + (size_t(y) * size_t(imageWidth) + size_t(x)) * 4u);
+    glPixelStorei(GL_PACK_ALIGNMENT, alignment);
+    glPixelStorei(GL_PACK_ROW_LENGTH, rowLength);
+    glPixelStorei(GL_PACK_SKIP_PIXELS, skipPixels);
+    glPixelStorei(GL_PACK_SKIP_ROWS, skipRows);
+    return 0;
+}
+
 }  // namespace YK::OSR

@@ -3,6 +3,7 @@
 
 #include <epoxy/gl.h>
 #include <morvel/disp/fbo.h>
+#include <morvel/platform.h>
 
 #include "kernel/kernel.h"
 #include "gl/gl_internal.h"
@@ -63,15 +64,18 @@ const InstallDeleters installDeleters;
 namespace YK::OSR {
 
 RenderTexture::RenderTexture(uint32_t width, uint32_t height)
-    : width_(width), height_(height), glGroup_(gldev::currentGroup())
+    : width_(width), height_(height)
 {
+    const HGLRC current = PlGlCurrentContext();
+    glContext_ = current;
+    glGroup_ = PlGlShareGroup(current);
     fboGenFramebuffers(1, &fboId_);
     fboBindFramebuffer(fboId_);
 }
 
 RenderTexture::~RenderTexture()
 {
-    if (fboId_ != 0 && gldev::Made(glGroup_).releasable("render target frame buffer"))
+    if (fboId_ != 0 && gldev::Made(glGroup_, glContext_).releasable("render target frame buffer"))
         fboDeleteFramebuffers(1, &fboId_);
 }
 

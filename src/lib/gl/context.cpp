@@ -217,12 +217,16 @@ bool gldev::Made::releasable(const char* what) const
     // Nothing was made in a context.
     if (group_ == 0)
         return false;
-    const unsigned long now = currentGroup();
-    if (now == group_)
+    const HGLRC current = PlGlCurrentContext();
+    const unsigned long now = PlGlShareGroup(current);
+    const bool itsContext = !context_ || context_ == current;
+    if (now == group_ && itsContext)
         return true;
     char line[160];
     std::snprintf(line, sizeof line, "%s not deleted: %s", what,
-                  now == 0 ? "no GL context is current" : "the current GL context does not share them");
+                  now == 0          ? "no GL context is current"
+                  : now != group_   ? "the current GL context does not share them"
+                                    : "only the GL context that made it can delete it");
     // The module log exists from diModInit to diModExit; a release outside
     // that time must not make one that nothing ends.
     if (HbDi::Module::_moduleLog)

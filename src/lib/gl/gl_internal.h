@@ -42,6 +42,9 @@ public:
     // For holders that live longer than their objects (statics among them,
     // which must make no GL call when constructed): nothing made yet.
     constexpr explicit Made(unsigned long group) : group_(group) {}
+    // For a frame buffer, which no other context shares, not even one of its
+    // group: releasable only while `context` itself is current.
+    constexpr Made(unsigned long group, const void* context) : group_(group), context_(context) {}
 
     // True when a context of the group is current; otherwise logs that
     // `what` is left to its group and answers false.
@@ -51,6 +54,7 @@ public:
 
 private:
     unsigned long group_;
+    const void* context_ = nullptr;
 };
 
 // True for either of the names that stand for the system font rather than

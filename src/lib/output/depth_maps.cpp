@@ -408,6 +408,7 @@ int diOSRToolPathRest(double, const _Dlimit3*, const TsTqList*, int*, int*, floa
 void diOSRTargetsDel()
 {
     YkDispPubVars& p = pub();
+    osr::releaseCaptures();
     dropHiddenLineTargets();
     drop(gTopTarget);
     drop(gViewDepthTarget);

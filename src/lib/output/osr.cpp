@@ -8,6 +8,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include <epoxy/gl.h>
 #include <morvel/core.h>
@@ -27,12 +30,13 @@
 #include <morvel/disp/views.h>
 #include <morvel/disp/zoom.h>
 #include <morvel/gl.h>
+#include <morvel/platform.h>
 
 #include "output/osr_internal.h"
 #include "gl/host_state.h"
 
 namespace osr {
-int renderViewTiled(int view, int width, int height, uint8_t* pixels);
+int renderViewTiled(int view, int width, int height, const osr::ImagePlace& place);
 }  // namespace osr
 
 namespace {
@@ -43,6 +47,49 @@ constexpr int kMaxControllers = 16;
 constexpr int kObjectRecordBytes = 24;
 
 YkDispPubVars& pub() { return YkDispPubVars::get(nullptr); }
+
+// The capture target of the last render in each GL context, kept for the
+// next render of the same size: a 4096 x 4096 target costs a third of a
+// render to make. Keyed by the context, since its frame buffer means
+// nothing to any other, and by the share group, so that a context handle
+// the platform hands out again for a new context never finds the old one's
+// target. Raw pointers: no static destructor may release GL objects; the
+// shut-down does (releaseCaptures).
+struct KeptCapture {
+    HGLRC context = nullptr;
+    unsigned long group = 0;
+    int withStencil = 0;
+    YK::OSR::glCapture* target = nullptr;
+};
+std::vector<KeptCapture> gKept;
+int gCapturesMade = 0;
+
+// The current context's target of that size, made when it has none; null
+// when the frame buffer cannot be completed.
+YK::OSR::glCapture* captureTarget(int width, int height, int withStencil)
+{
+    const HGLRC context = PlGlCurrentContext();
+    const unsigned long group = PlGlShareGroup(context);
+    auto kept = std::find_if(gKept.begin(), gKept.end(), [&](const KeptCapture& k) { return k.context == context; });
+    if (kept != gKept.end()) {
+        const YK::OSR::glCapture& t = *kept->target;
+        if (kept->group == group && kept->withStencil == withStencil && t.width() == uint32_t(width) &&
+            t.height() == uint32_t(height))
+            return kept->target;
+        // Another size, or a handle of a context that is gone: a context of
+        // another group leaves the old names to that group, logged.
+        delete kept->target;
+        gKept.erase(kept);
+    }
+    try {
+        auto* made = new YK::OSR::glCapture(uint32_t(width), uint32_t(height), withStencil);
+        ++gCapturesMade;
+        gKept.push_back(KeptCapture{context, group, withStencil, made});
+        return made;
+    } catch (const TQ::TqException&) {
+        return nullptr;
+    }
+}
 
 // What a render changes of the window and its views. Every view record is
 // kept, not only the listed ones, with the active index and the current
@@ -188,27 +235,28 @@ void drawTileBorder(int fullWidth, int fullHeight, int tileWidth, int tileHeight
 // The whole window into one target.
 int renderWhole(int width, int height, int zoomAll, uint8_t* pixels)
 {
-    try {
-        YK::OSR::glCapture target(uint32_t(width), uint32_t(height), 1);
-        target.startRender();
-        setupViewsForOffscreen(width, height);
-        if (zoomAll)
-            diZoomAll(0);
-        diDrawEachVu(0, 1);
-        const int read = target.pixels(pixels, size_t(width) * size_t(height) * 4u, GL_RGBA);
-        target.endRender();
-        return read == 0 ? 0 : 1;
-    } catch (const TQ::TqException&) {
+    YK::OSR::glCapture* target = captureTarget(width, height, 1);
+    if (!target)
         return 1;
-    }
+    target->startRender();
+    setupViewsForOffscreen(width, height);
+    if (zoomAll)
+        diZoomAll(0);
+    diDrawEachVu(0, 1);
+    const int read = target->pixelsInto(pixels, size_t(width) * size_t(height) * 4u, width, 0, 0, width, height);
+    target->endRender();
+    return read == 0 ? 0 : 1;
 }
 
 // Each listed view's share of the image, tiled, placed where the view lies
 // in the window. The shares run between whole-pixel edges, so that views
-// that meet in the window meet in the image without a gap.
+// that meet in the window meet in the image without a gap; what no share
+// covers is transparent black.
 int renderShares(int width, int height, uint8_t* pixels)
 {
     const SaveSlot& ref = gSlots[0];
+    const size_t imageBytes = size_t(width) * size_t(height) * 4u;
+    std::memset(pixels, 0, imageBytes);
     for (int k = 0; k < ref.visibleCount; ++k) {
         const int id = ref.visibleIds[k];
         if (!viewOk(id))
@@ -220,21 +268,7 @@ int renderShares(int width, int height, uint8_t* pixels)
         const int sw = std::min(right, width) - left, sh = std::min(top, height) - bottom;
         if (sw < 1 || sh < 1 || left < 0 || bottom < 0)
             continue;
-        const uint64_t bytes = osr::blockBytes(sw, sh, 1);
-        if (bytes == 0)
-            return 1;
-        void* share = nullptr;
-        if (const int rc = TqMemAlloc(size_t(bytes), &share))
-            return rc;
-        const int rc = osr::renderViewTiled(id, sw, sh, static_cast<uint8_t*>(share));
-        if (rc == 0) {
-            const auto* src = static_cast<const uint8_t*>(share);
-            for (int j = 0; j < sh; ++j)
-                std::memcpy(pixels + (size_t(bottom + j) * size_t(width) + size_t(left)) * 4u,
-                            src + size_t(j) * size_t(sw) * 4u, size_t(sw) * 4u);
-        }
-        TqMemFree(&share);
-        if (rc != 0)
+        if (const int rc = osr::renderViewTiled(id, sw, sh, osr::ImagePlace{pixels, imageBytes, width, left, bottom}))
             return rc;
     }
     return 0;
@@ -247,17 +281,42 @@ bool renderable(int width, int height)
     return diFBOAvail() && osr::blockBytes(width, height, 1) != 0 && p.dspWin && p.curView;
 }
 
-// The caller's pixel buffer. Pixels that no view's share covers are
-// defined: transparent black.
+constexpr size_t kLargePage = size_t(2) << 20;
+
+// A fresh block of a large image is first touched by the read-back, one
+// page fault per 4 KiB page (a 4096 x 4096 image: 16,384 faults, a tenth of
+// the render); the kernel is asked to back the whole 2 MiB pages inside it
+// with large pages. Only advice: where it is refused nothing changes.
+void preferLargePages(void* block, size_t bytes)
+{
+    if (bytes < 2 * kLargePage)
+        return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kLargePage - 1) & ~(kLargePage - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kLargePage - 1);
+    if (end > start)
+        madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+}
+
+// The caller's pixel buffer, not cleared: every road writes each of its
+// pixels (renderShares clears what no share covers), and a failed render
+// clears it (clearOnFailure).
 bool allocPixels(int width, int height, uint8_t** pixels)
 {
     const size_t bytes = size_t(osr::blockBytes(width, height, 1));
     void* block = nullptr;
     if (!pixels || bytes == 0 || TqMemAlloc(bytes, &block) != 0)
         return false;
-    std::memset(block, 0, bytes);
     *pixels = static_cast<uint8_t*>(block);
+    preferLargePages(block, bytes);
     return true;
+}
+
+// A failed render hands back transparent black, not what it left half done.
+int clearOnFailure(int result, int width, int height, uint8_t* pixels)
+{
+    if (result != 0)
+        std::memset(pixels, 0, size_t(width) * size_t(height) * 4u);
+    return result;
 }
 
 }  // namespace
@@ -315,10 +374,10 @@ int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth,
     return result;
 }
 
-// View `view` at width x height, tile by tile, into pixels (width x height
-// RGBA). 0, 1 when the capture target cannot be made, or the allocator's
-// code.
-int renderViewTiled(int view, int width, int height, uint8_t* pixels)
+// View `view` at width x height, tile by tile, read from each tile straight
+// into its place in the image. 0, or 1 when the capture target cannot be
+// made or a tile cannot be read.
+int renderViewTiled(int view, int width, int height, const ImagePlace& place)
 {
     YkDispPubVars& p = pub();
     DspWin& win = *p.dspWin;
@@ -330,15 +389,10 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
     p.osrTileWidth = tw;
     p.osrTileHeight = th;
 
-    std::unique_ptr<YK::OSR::glCapture> target;
-    try {
-        target = std::make_unique<YK::OSR::glCapture>(uint32_t(tw), uint32_t(th), 1);
-    } catch (const TQ::TqException&) {
+    YK::OSR::glCapture* target = captureTarget(tw, th, 1);
+    if (!target)
         return 1;
-    }
-    void* tile = nullptr;
-    if (const int rc = TqMemAlloc(size_t(blockBytes(tw, th, 1)), &tile))
-        return rc;
+    int result = 0;
     target->startRender();
     // osrTiled keeps screen-sized symbols (arrow heads) at their share of
     // the whole image while each tile's view is a part of it.
@@ -362,8 +416,13 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
             diDrawActVuNoDblBuff();
             if (ref.visibleCount >= 1)
                 drawTileBorder(width, height, tw, th, c, r);
-            target->pixels(static_cast<uint8_t*>(tile), size_t(tw) * size_t(th) * 4u, GL_RGBA);
-            diOSRTilingBuffer2View(width, height, tw, th, c, r, tile, pixels);
+            // The tile's part inside the image: the last column and row
+            // of tiles may reach past it.
+            const int x0 = c * tw, y0 = r * th;
+            const int w = std::min(tw, width - x0), h = std::min(th, height - y0);
+            if (w > 0 && h > 0 && result == 0)
+                result = target->pixelsInto(place.pixels, place.bytes, place.imageWidth, place.x + x0, place.y + y0,
+                                            w, h);
         }
     }
     p.osrTiling = 0;
@@ -371,12 +430,20 @@ int renderViewTiled(int view, int width, int height, uint8_t* pixels)
     p.osrTileColumn = 0;
     p.osrTileRow = 0;
     target->endRender();
-    target.reset();
-    TqMemFree(&tile);
-    return 0;
+    return result;
 }
 
 void forgetTileLimit() { gTileLimit = TileLimit{}; }
+
+void releaseCaptures()
+{
+    for (KeptCapture& k : gKept)
+        delete k.target;
+    gKept.clear();
+    gKept.shrink_to_fit();
+}
+
+int capturesMade() { return gCapturesMade; }
 
 }  // namespace osr
 
@@ -526,12 +593,13 @@ int diOSRScreen2Pixels(int width, int height, int zoomFirst, int zoomAll, int wi
     else if (ref.visibleCount <= 1)
         result = osr::renderViewTiled(ref.visibleCount == 1 && viewOk(ref.visibleIds[0]) ? ref.visibleIds[0]
                                                                                          : ref.active,
-                                      width, height, *pixels);
+                                      width, height,
+                                      osr::ImagePlace{*pixels, size_t(width) * size_t(height) * 4u, width, 0, 0});
     else
         result = renderShares(width, height, *pixels);
     TgPrintNoBackground = 0;
     diOSRReset2();
-    return result;
+    return clearOnFailure(result, width, height, *pixels);
 }
 
 int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBackground, int standardView,
@@ -559,9 +627,10 @@ int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBack
         diZoomAll(0);
 
     int result = 0;
-    try {
-        YK::OSR::glCapture target(uint32_t(width), uint32_t(height), 0);
-        target.startRender();
+    if (YK::OSR::glCapture* target = captureTarget(width, height, 0); !target) {
+        result = 1;
+    } else {
+        target->startRender();
         diClearActVu();
         for (int i = 0; i < objectList->count; ++i) {
             int step = 0;
@@ -580,14 +649,13 @@ int diOSRWireObj2Pixels(int width, int height, const float area[4], int withBack
                 result = step;
             }
         }
-        if (target.pixels(*pixels, size_t(width) * size_t(height) * 4u, GL_RGBA) != 0 && result == 0)
+        if (target->pixelsInto(*pixels, size_t(width) * size_t(height) * 4u, width, 0, 0, width, height) != 0 &&
+            result == 0)
             result = 1;
-        target.endRender();
-    } catch (const TQ::TqException&) {
-        result = 1;
+        target->endRender();
     }
     diOSRReset();
     TgPrintNoBackground = noBackground;
     TgBkgdImage.on = imageOn;
-    return result;
+    return clearOnFailure(result, width, height, *pixels);
 }

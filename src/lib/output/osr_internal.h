@@ -29,6 +29,22 @@ MORVEL_DISP_API TileLimit tileLimitFor(int maxTexture, int videoMemoryMB);
 MORVEL_DISP_API int tilingSizeFor(const TileLimit& limit, int width, int height, int* tileWidth, int* tileHeight,
                                   int* columns, int* rows);
 
+// Where a render writes: an image block of `bytes` bytes, imageWidth pixels
+// a row (RGBA, rows from the bottom), the rendered picture's lower left
+// pixel at column x, row y.
+struct ImagePlace {
+    uint8_t* pixels = nullptr;
+    size_t bytes = 0;
+    int imageWidth = 0, x = 0, y = 0;
+};
+
+// Releases the capture targets the renders keep between them (at
+// shut-down, while the context is current).
+void releaseCaptures();
+
+// Capture targets the renders have made so far; for tests.
+MORVEL_DISP_API int capturesMade();
+
 // Decides the tile limit again at the next tiling question (tests change
 // the configuration between renders).
 MORVEL_DISP_API void forgetTileLimit();
