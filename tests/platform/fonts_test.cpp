@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <algorithm>
 #include <set>
 #include <string>
@@ -22,6 +25,30 @@ TEST(PlatformFonts, NamedFaceGivesItsFileAndUnknownNamesASubstitute)
         EXPECT_GT(count, 1000);
         TqMemFree(&bytes);
     }
+}
+
+// The two faces of one TrueType collection (scripts/deps installs it): each
+// comes as a font file of its own that FreeType opens as that face alone.
+TEST(PlatformFonts, FaceOfACollectionComesAsItsOwnFontFile)
+{
+    FT_Library ft = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&ft), 0);
+    for (const char* family : {"WenQuanYi Micro Hei", "WenQuanYi Micro Hei Mono"}) {
+        void* bytes = nullptr;
+        int count = 0;
+        ASSERT_EQ(PlFontFileBytes(family, &bytes, &count), 0) << family;
+        ASSERT_NE(bytes, nullptr);
+        const auto* b = static_cast<const unsigned char*>(bytes);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(b), 4), std::string("\0\1\0\0", 4)) << family;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Memory_Face(ft, b, count, 0, &face), 0) << family;
+        EXPECT_EQ(face->num_faces, 1);
+        EXPECT_STREQ(face->family_name, family);
+        EXPECT_NE(FT_Get_Char_Index(face, 0x4E2D), 0u) << family;
+        FT_Done_Face(face);
+        TqMemFree(&bytes);
+    }
+    FT_Done_FreeType(ft);
 }
 
 TEST(PlatformFonts, FamiliesAreTheTrueTypeFaces)
