@@ -129,6 +129,11 @@ MORVEL_PLATFORM_API int PlScreenDpi();
 // collection. Non-zero, with *bytes null and *count 0, when no font file can
 // be read.
 MORVEL_PLATFORM_API int PlFontFileBytes(const char* family, void** bytes, int* count);
+// Face `index` (from 0) of the TrueType collection of `size` bytes as a font
+// file of its own, in a new TqMemAlloc block. Non-zero, with *bytes null and
+// *count 0, for bytes that are no collection, a face it does not hold, or
+// tables that lie beyond its end.
+MORVEL_PLATFORM_API int PlFontCollectionFace(const void* collection, int size, int index, void** bytes, int* count);
 // Calls report(family, user) for each installed TrueType face with the
 // face's first family name; a family with several styles comes more than
 // once. Non-zero when fontconfig cannot list fonts.

@@ -122,10 +122,8 @@ bool isCollection(const void* bytes, int count)
     return count >= int(kCollectionHeader) && be32(static_cast<const unsigned char*>(bytes)) == kCollectionTag;
 }
 
-// The bytes of face `index` of a collection as a font file of its own: its
-// offset table and table records, then each table it names, four-byte
-// aligned, at offsets rewritten to the new file. False when the collection
-// does not hold the face or names bytes beyond its end.
+// The offset table and table records of the face, then each table it names,
+// four-byte aligned, at offsets rewritten to the new file.
 bool cutFace(const unsigned char* file, size_t size, unsigned index, void** bytes, int* count)
 {
     const uint32_t faces = be32(file + 8);
@@ -211,10 +209,21 @@ int PlFontFileBytes(const char* family, void** bytes, int* count)
     // where the whole file would open at its first face.
     int index = 0;
     FcPatternGetInteger(face.get(), FC_INDEX, 0, &index);
-    const bool cut = cutFace(static_cast<const unsigned char*>(whole), size_t(size),
-                             unsigned(index) & kFaceIndexMask, bytes, count);
+    const int cut = PlFontCollectionFace(whole, size, int(unsigned(index) & kFaceIndexMask), bytes, count);
     TqMemFree(&whole);
-    return cut ? 0 : 1;
+    return cut;
+}
+
+int PlFontCollectionFace(const void* collection, int size, int index, void** bytes, int* count)
+{
+    if (!bytes || !count)
+        return 1;
+    *bytes = nullptr;
+    *count = 0;
+    if (!collection || !isCollection(collection, size) || index < 0)
+        return fail(1, "no font collection, or no face index");
+    return cutFace(static_cast<const unsigned char*>(collection), size_t(size), unsigned(index), bytes, count) ? 0
+                                                                                                              : 1;
 }
 
 int PlFontFamilies(void (*report)(const char* family, void* user), void* user)
