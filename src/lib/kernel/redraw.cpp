@@ -136,16 +136,17 @@ int drawBody(YkDispPubVars& pub)
     return result;
 }
 
-// Places of the debug overlays: pixels from the view's right and top device
-// edges; the distance lines run one text step apart below the frames-per-second
-// line's second step.
+// Places of the debug overlays in pixels from the view's right and top device
+// edges: the frames-per-second line one step down, the six distance lines one
+// step apart from the second step on.
 constexpr float kFpsLeft = 100, kDistLeft = 200, kOverlayStep = 20;
 constexpr int kDistFirstStep = 2;
 constexpr float kOverlayDepthFallback = 0.8f;
 constexpr size_t kOverlayLine = 96;
 
 // A system-font line at a device point of the current view, brought to the
-// model space at a depth just in front of the view's front plane.
+// model space at the front distance less the extent (inside the view's depth
+// range), or 0.8 of the front distance when that is negative.
 void overlayText(const YkDispPubVars& pub, float x, float y, const char* text)
 {
     const DspView& view = *pub.curView;
