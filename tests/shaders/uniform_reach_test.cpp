@@ -48,6 +48,12 @@ _Dcolor* hiliteGreen(_Dcolor* c)
 }
 int32_t gHostHiliteMode = 1;
 int everyAnalysis(int) { return 1; }
+int32_t gAlignId = 3;
+int colourOfId(int, _Dcolor* c)
+{
+    *c = {10, 20, 30};
+    return 0;
+}
 
 class UniformReach : public EntityShaderTest {
 protected:
@@ -58,6 +64,8 @@ protected:
         TgDspPtrs.hiliteColor = hiliteGreen;
         TgDspPtrs.hiliteMode = &gHostHiliteMode;
         TgDspPtrs.analysisQuery = everyAnalysis;
+        TgDspPtrs.colorById = colourOfId;
+        TgDspPtrs.alignColorId = &gAlignId;
         TgDspPtrs.transPassOff = nullptr;
         HbDi::GLSLProgram::undeclared = recordMissed;
     }
@@ -101,10 +109,18 @@ TEST_F(UniformReach, EveryEntityProgramDeclaresWhatItsShaderSends)
         gMissed.clear();
         diShaderOn(static_cast<TeShaderType>(type));
         ASSERT_NE(TgDspShdrActiveId, 0u) << type;
+        // The setters the library calls on this program once it is on.
         if (type == kShdrFaceHilight || type == kShdrFacePreHilight) {
             // The host's highlight values, the colour map with them.
             diShdrSetHilite(1);
             gMissed.erase("ykuMode");  // sent for the host's own programs
+        }
+        if (type == kShdrQuad2Texture || type == kShdrQuad3Texture)
+            diShdrSetTextureScale(2, 3);
+        if (type == kShdrCut) {
+            pub().drawClass = 2;
+            diShdrSetCutColorFlag(1);
+            pub().drawClass = 1;
         }
         const std::string name = activeName();
         const std::set<std::string> left = missedBeyondTheGroups(name);
@@ -122,6 +138,8 @@ TEST_F(UniformReach, EveryAnalysisProgramDeclaresWhatItsShaderSends)
             gMissed.clear();
             diShaderAnalysisOn(type);
             ASSERT_NE(TgDspShdrActiveId, 0u) << type;
+            if (type == kAnalysisAlign)
+                diShdrSetAlign();  // the host's colour of the face it aligns to
             const std::string name = activeName();
             const std::set<std::string> left = missedBeyondTheGroups(name);
             EXPECT_TRUE(left.empty()) << name << " kind " << kind << ": " << ::testing::PrintToString(left);
