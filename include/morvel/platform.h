@@ -124,9 +124,16 @@ MORVEL_PLATFORM_API int PlScreenDpi();
 
 // The file of the face fontconfig matches for `family` (regular weight,
 // upright; a substitute when no installed face has that name): its bytes in
-// a new TqMemAlloc block in *bytes, their number in *count. Non-zero, with
-// *bytes null and *count 0, when no font file can be read.
+// a new TqMemAlloc block in *bytes, their number in *count. A face inside a
+// TrueType collection comes as that face's own font file, cut from the
+// collection. Non-zero, with *bytes null and *count 0, when no font file can
+// be read.
 MORVEL_PLATFORM_API int PlFontFileBytes(const char* family, void** bytes, int* count);
+// Face `index` (from 0) of the TrueType collection of `size` bytes as a font
+// file of its own, in a new TqMemAlloc block. Non-zero, with *bytes null and
+// *count 0, for bytes that are no collection, a face it does not hold, or
+// tables that lie beyond its end.
+MORVEL_PLATFORM_API int PlFontCollectionFace(const void* collection, int size, int index, void** bytes, int* count);
 // Calls report(family, user) for each installed TrueType face with the
 // face's first family name; a family with several styles comes more than
 // once. Non-zero when fontconfig cannot list fonts.

@@ -9,6 +9,7 @@
 #include FT_FREETYPE_H
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -95,6 +96,75 @@ bool readFile(const char* path, void** bytes, int* count)
     return true;
 }
 
+// TrueType collections (.ttc) hold several faces over shared tables: a
+// collection header with one offset table per face, each naming its tables
+// by offsets into the whole file.
+constexpr uint32_t kCollectionTag = 0x74746366;  // "ttcf"
+constexpr size_t kCollectionHeader = 12;         // tag, version, face count
+constexpr size_t kOffsetTableHeader = 12;        // version, table count, search fields
+constexpr size_t kTableRecord = 16;              // tag, checksum, offset, length
+constexpr uint32_t kFaceIndexMask = 0xffff;      // fontconfig's index: face, then named instance
+
+uint32_t be32(const unsigned char* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+uint16_t be16(const unsigned char* p) { return uint16_t(p[0] << 8 | p[1]); }
+void putBe32(unsigned char* p, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = static_cast<unsigned char>(v >> (24 - 8 * i));
+}
+size_t padded4(size_t n) { return (n + 3) & ~size_t(3); }
+
+bool isCollection(const void* bytes, int count)
+{
+    return count >= int(kCollectionHeader) && be32(static_cast<const unsigned char*>(bytes)) == kCollectionTag;
+}
+
+// The offset table and table records of the face, then each table it names,
+// four-byte aligned, at offsets rewritten to the new file.
+bool cutFace(const unsigned char* file, size_t size, unsigned index, void** bytes, int* count)
+{
+    const uint32_t faces = be32(file + 8);
+    if (index >= faces || kCollectionHeader + 4 * size_t(faces) > size)
+        return fail(false, "font collection does not hold the face asked for");
+    const size_t at = be32(file + kCollectionHeader + 4 * size_t(index));
+    if (at > size || size - at < kOffsetTableHeader)
+        return fail(false, "font collection's face lies beyond its end");
+    const size_t tables = be16(file + at + 4);
+    const size_t head = kOffsetTableHeader + kTableRecord * tables;
+    if (size - at < head)
+        return fail(false, "font collection's table records lie beyond its end");
+    size_t total = head;
+    for (size_t t = 0; t < tables; ++t) {
+        const unsigned char* record = file + at + kOffsetTableHeader + kTableRecord * t;
+        const size_t offset = be32(record + 8), length = be32(record + 12);
+        if (offset > size || length > size - offset)
+            return fail(false, "font collection's table lies beyond its end");
+        total += padded4(length);
+    }
+    if (total > size_t(kMaxFontFileBytes))
+        return fail(false, "font collection's face is of no usable size");
+    void* block = nullptr;
+    if (TqMemAlloc(total, &block) != 0)
+        return fail(false, "no memory for the font face");
+    auto* out = static_cast<unsigned char*>(block);
+    std::memset(out, 0, total);
+    std::memcpy(out, file + at, head);
+    size_t next = head;
+    for (size_t t = 0; t < tables; ++t) {
+        unsigned char* record = out + kOffsetTableHeader + kTableRecord * t;
+        const size_t offset = be32(record + 8), length = be32(record + 12);
+        std::memcpy(out + next, file + offset, length);
+        putBe32(record + 8, uint32_t(next));
+        next += padded4(length);
+    }
+    *bytes = block;
+    *count = int(total);
+    return true;
+}
+
 // Ascent in whole pixels of the face at an em height of `pixels`.
 int faceAscent(const char* path, int index, int pixels)
 {
@@ -126,7 +196,34 @@ int PlFontFileBytes(const char* family, void** bytes, int* count)
     FcChar8* file = nullptr;
     if (FcPatternGetString(face.get(), FC_FILE, 0, &file) != FcResultMatch)
         return fail(1, "matched font has no file");
-    return readFile(reinterpret_cast<const char*>(file), bytes, count) ? 0 : 1;
+    void* whole = nullptr;
+    int size = 0;
+    if (!readFile(reinterpret_cast<const char*>(file), &whole, &size))
+        return 1;
+    if (!isCollection(whole, size)) {
+        *bytes = whole;
+        *count = size;
+        return 0;
+    }
+    // A face of a collection: its own bytes, which open as a single face
+    // where the whole file would open at its first face.
+    int index = 0;
+    FcPatternGetInteger(face.get(), FC_INDEX, 0, &index);
+    const int cut = PlFontCollectionFace(whole, size, int(unsigned(index) & kFaceIndexMask), bytes, count);
+    TqMemFree(&whole);
+    return cut;
+}
+
+int PlFontCollectionFace(const void* collection, int size, int index, void** bytes, int* count)
+{
+    if (!bytes || !count)
+        return 1;
+    *bytes = nullptr;
+    *count = 0;
+    if (!collection || !isCollection(collection, size) || index < 0)
+        return fail(1, "no font collection, or no face index");
+    return cutFace(static_cast<const unsigned char*>(collection), size_t(size), unsigned(index), bytes, count) ? 0
+                                                                                                              : 1;
 }
 
 int PlFontFamilies(void (*report)(const char* family, void* user), void* user)

@@ -194,8 +194,13 @@ TEST_F(Demo, ThePickedFaceIsReportedAndDrawnHighlighted)
     const Picture shaded = picture("part-shaded.png"), picked = picture("part-pick.png");
     ASSERT_EQ(picked.width, kWidth);
     const auto sum = [](const Rgb& c) { return c[0] + c[1] + c[2]; };
-    // The picked face is lit brighter than in the plain picture ...
+    // The picked face is lit brighter than in the plain picture, in the
+    // host's orange highlight colour (255, 90, 0) ...
     EXPECT_GT(sum(picked.at(x, y)), sum(shaded.at(x, y)) + 30);
+    const Rgb top = picked.at(x, y);
+    EXPECT_GT(top[0], 200) << top[0] << "," << top[1] << "," << top[2];
+    EXPECT_LT(top[1], top[0] - 60);
+    EXPECT_LT(top[2], 20);
     // ... and the faces around it are not.
     const int side[2] = {kWidth / 2, kHeight * 7 / 8};
     EXPECT_LT(distance(picked.at(side[0], side[1]), shaded.at(side[0], side[1])), 12);

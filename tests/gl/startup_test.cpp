@@ -165,6 +165,13 @@ TEST(GlModule, CataloguesLoadWithoutAnyContext)
     EXPECT_EQ(PlGlCurrentContext(), nullptr);
 }
 
+// Buffers are on until the display-level decision says otherwise; the
+// decision at start-up sets the switch for the level (the capped cases below).
+TEST(GlModule, BuffersAreOnAtLoad)
+{
+    EXPECT_EQ(TgVBODisp, 1);
+}
+
 TEST(GlModule, ShutdownFreeBeforeAnyStartUpFreesNothing)
 {
     EXPECT_EQ(glShutdownFree(), 0);

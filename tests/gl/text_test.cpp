@@ -51,6 +51,35 @@ TEST_F(TextTest, FaceBytesAreTrueTypeThatFtglOpens)
     EXPECT_GT(glFontLineHeight(kSans, 12), 0.0f);
 }
 
+// A face inside a TrueType collection: the second face of the collection,
+// whose own bytes FTGL opens and whose glyphs draw without a fallback.
+TEST_F(TextTest, FaceOfACollectionDrawsItsOwnGlyphs)
+{
+    constexpr const char* kMono = "WenQuanYi Micro Hei Mono";
+    int kind = -1, count = 0;
+    void* bytes = nullptr;
+    systemFontData(kMono, &kind, &count, &bytes);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(kind, 0);
+    const unsigned char trueType[4] = {0, 1, 0, 0};
+    EXPECT_EQ(std::memcmp(bytes, trueType, 4), 0) << "a face of its own, not the collection";
+    TqMemFree(&bytes);
+    EXPECT_GT(glFontLineHeight(kMono, 12), 0.0f);
+    char face[64];
+    std::strcpy(face, kMono);
+    EXPECT_EQ(fontForGlyph(face, sizeof face, kZhong), 0) << "the face has the glyph itself";
+
+    // The second face, not the collection's first: its Latin letters are
+    // all one width, the first face's are not.
+    constexpr const char* kFirst = "WenQuanYi Micro Hei";
+    EXPECT_FLOAT_EQ(glFontGetAdvance(kMono, 24, "i"), glFontGetAdvance(kMono, 24, "W"));
+    EXPECT_LT(glFontGetAdvance(kFirst, 24, "i"), glFontGetAdvance(kFirst, 24, "W"));
+
+    setWire({255, 255, 255});
+    glFontDispStr(kMono, 24, "\xE4\xB8\xAD", -20, -20, 0);
+    EXPECT_GT(lit().size(), 30u);
+}
+
 TEST_F(TextTest, SystemTokenReadsTheMessageFontAndSetsTheTextSize)
 {
     EXPECT_STREQ(defaultFontName(), "");
@@ -391,8 +420,6 @@ TEST_P(BalloonOnScreen, BackgroundBoxAndLeaderLandWhereTheyAreAsked)
 // only its box and frame.
 TEST_P(BalloonOnScreen, TheLeaderOfABalloonInFrontShowsOverTheModel)
 {
-    if (GetParam() < 20)
-        GTEST_SKIP() << "the fixed-function balloon draws in the view's pixel projection, at no depth of its own";
     _Dballoon b{};
     b.text = "Hi";
     b.anchor[0] = 30;

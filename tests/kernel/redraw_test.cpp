@@ -5,13 +5,16 @@
 #include <morvel/base.h>
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
+#include <morvel/disp/config.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/redraw.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/text.h>
 #include <morvel/disp/vars.h>
 
 #include "gl/gl_test.h"
+#include "gl/screen_test.h"
 
 #include <string>
 #include <vector>
@@ -271,6 +274,60 @@ TEST_F(Redraw, DrawTimeIsTheDrawsMicroseconds)
     gInsideDraw = [] { gClock += 0.0025; return 0; };
     diDrawEachVu(0, 0);
     EXPECT_NEAR(pub().drawTime, 2500, 1);
+}
+
+// The draw-timing overlays on real GL: a 320 x 200 view, so that both
+// columns (100 and 200 pixels left of the right edge) lie inside it.
+class DrawTimingOverlay : public morvel::test::ScreenTest {
+protected:
+    static constexpr int kTimingByte = 15;
+    int width() const override { return 320; }
+    int height() const override { return 200; }
+    void TearDown() override
+    {
+        TgVisualDbgEnv[kTimingByte] = 0;
+        TqTimeSetClock(nullptr);
+        ScreenTest::TearDown();
+    }
+    // Lit pixels in device columns [x0, x1) and device rows (y down) [top, bottom].
+    size_t litIn(int x0, int x1, int top, int bottom)
+    {
+        size_t n = 0;
+        for (const auto& p : drawnPixels()) {
+            const int row = height() - 1 - p.second;
+            n += p.first >= x0 && p.first < x1 && row >= top && row <= bottom;
+        }
+        return n;
+    }
+};
+
+TEST_F(DrawTimingOverlay, FramesPerSecondAndViewDistancesDrawAtTheTopRight)
+{
+    TqTimeSetClock(fakeClock);
+    diSetAppFuncPtr(0, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(onDraw)), 0, nullptr);
+    gInsideDraw = [] { gClock += 0.5; return 0; };
+    TgVisualDbgEnv[kTimingByte] = 1;
+    diDrawEachVu(0, 0);
+    const int right = int(view().devRight), top = int(view().devTop);
+    const int glyph = 3 * TgDefaultFontSize / 2, descent = 4;
+    // "FPS:2.000" on the baseline 20 below the top, from 100 left of the edge.
+    EXPECT_GT(litIn(right - 101, right + 1, top + 20 - glyph, top + 20 + descent), 20u);
+    EXPECT_EQ(litIn(0, right - 101, top, top + 20 - glyph + 2), 0u);
+    // Six lines from 200 left of the edge, one every 20 pixels from 40 down.
+    for (int n = 0; n < 6; ++n) {
+        const int baseline = top + 20 * (n + 2);
+        EXPECT_GT(litIn(right - 201, right - 150, baseline - glyph, baseline + descent), 10u) << n;
+    }
+    EXPECT_EQ(litIn(0, right - 201, top, height()), 0u);
+    EXPECT_EQ(litIn(0, width(), top + 20 * 7 + descent + 1, height()), 0u);
+    gInsideDraw = nullptr;
+}
+
+TEST_F(DrawTimingOverlay, NothingIsDrawnWhileTheTimingByteIsClear)
+{
+    TgVisualDbgEnv[kTimingByte] = 0;
+    diDrawEachVu(0, 0);
+    EXPECT_TRUE(drawnPixels().empty());
 }
 
 TEST(EnvColor, PaletteEntriesAndRefusedIndexes)

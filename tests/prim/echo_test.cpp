@@ -2,6 +2,7 @@
 // and the aperture box and cross-hair drawn on real GL.
 #include "prim_test.h"
 
+#include <morvel/disp/clear_screen.h>
 #include <morvel/disp/config.h>
 #include <morvel/disp/echo.h>
 
@@ -47,6 +48,37 @@ TEST_F(EchoList, SlotsFillInOrderAndAFullListIsRefused)
     }
     EXPECT_EQ(log.count(), 6);
     EXPECT_TRUE(log.has("Disp.ALERT", 174));
+}
+
+morvel::test::RecordingTables* gEchoLog = nullptr;
+int eraseLogged()
+{
+    gEchoLog->record("echo.erase");
+    return 0;
+}
+int redrawLogged()
+{
+    gEchoLog->record("echo.redraw");
+    return 0;
+}
+
+TEST_F(EchoList, ClearingTheScreenTakesTheEchoesDownAndPutsThemBack)
+{
+    gEchoLog = rec_.get();
+    int slot = -1;
+    ASSERT_EQ(diEchoLog(eraseLogged, redrawLogged, &slot), 0);
+    rec_->clear();
+    ASSERT_EQ(diClearScreen(0), 0);
+    EXPECT_EQ(rec_->calls(), (std::vector<std::string>{"echo.erase", "clear", "echo.redraw"}));
+
+    // Inside an outer suspension the clear neither erases nor redraws.
+    diEchoOff();
+    rec_->clear();
+    ASSERT_EQ(diClearScreen(0), 0);
+    EXPECT_EQ(rec_->calls(), (std::vector<std::string>{"clear"}));
+    diEchoResume();
+    EXPECT_EQ(rec_->count("echo.redraw"), 1);
+    gEchoLog = nullptr;
 }
 
 TEST_F(EchoList, SuspensionsNestAndDisablingStopsThem)

@@ -305,6 +305,11 @@ TEST_F(Arcs, ANegativeAngleIsDrawnCounterClockwiseInBothSpaces)
     EXPECT_NEAR(pts[2 * count - 1], 10 * std::sin(0.5), 1e-5);
     ASSERT_EQ(drArc2Tess(centre, 10.0, -0.5, 0.5), 0);
     EXPECT_EQ(captured().polylines.at(0).size(), size_t(2 * count));
+    // Space 1 draws it too (start -0.1): the screen's arc entry sends an arc
+    // too large for its own tessellation here, and draws smaller ones itself.
+    rec_->clear();
+    ASSERT_EQ(doArc2Tess(centre, 10.0, -0.1, 1.0), 0);
+    EXPECT_EQ(rec_->count("pline2"), 1);
 }
 
 TEST_F(Arcs, AnglesThatAreNoNumberAreRefusedAndHugeOnesStayWithinATurn)

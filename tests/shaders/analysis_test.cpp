@@ -298,6 +298,52 @@ TEST_F(AnalysisTest, LegendStripRunsFromColourOneToColourTwoOrThroughTheDraftZon
     EXPECT_EQ(readPixel(64, 64), (std::array<uint8_t, 4>{96, 96, 96, 255}));
     EXPECT_EQ(readPixel(78, 64), (std::array<uint8_t, 4>{0, 0, 255, 255}));
     EXPECT_EQ(readPixel(125, 64), (std::array<uint8_t, 4>{0, 255, 0, 255}));
+
+    // The vertical zone by side, colour 5 a line at 0: colour 6 from there up
+    // to 10, colour 7 down to -10.
+    a.TgAnalzClr[5].rgb = {0, 255, 255};
+    a.TgAnalzClr[6].rgb = {255, 255, 0};
+    diShaderAnalysisOn(kAnalysisLegend);
+    legendStrip();
+    EXPECT_EQ(readPixel(64, 64), (std::array<uint8_t, 4>{96, 96, 96, 255}));
+    EXPECT_EQ(readPixel(70, 64), (std::array<uint8_t, 4>{0, 255, 255, 255}));
+    EXPECT_EQ(readPixel(57, 64), (std::array<uint8_t, 4>{255, 255, 0, 255}));
+}
+
+// Draft display on a face whose normal lies a little to either side of
+// square to the pull direction, and on one exactly square to it.
+TEST_F(AnalysisTest, DraftColoursTheVerticalZoneBySideAndVerticalFacesInColourFive)
+{
+    YkAnalysisVars& a = analysis();
+    gHostKinds = {5};
+    a.TgAnalzTyp = 5;
+    a.analysisDir2[0] = a.analysisDir2[1] = 0;
+    a.analysisDir2[2] = 1;
+    a.TgAnalzDrf = 3;
+    a.TgAnalzAngle6 = 0.5;
+    a.TgAnalzAngle7 = -0.5;
+    a.TgAnalzLite = 0;
+    a.TgAnalzClr[4].rgb = {96, 96, 96};
+    a.TgAnalzClr[5].rgb = {0, 255, 255};
+    a.TgAnalzClr[6].rgb = {255, 255, 0};
+    for (int& shown : a.TgAnalzClrShow)
+        shown = 1;
+    struct Case {
+        double degrees;  // of the normal from square to the pull
+        int shown6;
+        std::array<int, 3> rgb;
+    };
+    for (const Case& c : {Case{0.2, 1, {0, 255, 255}}, Case{-0.2, 1, {255, 255, 0}}, Case{0, 1, {96, 96, 96}},
+                          Case{0.2, 0, {153, 153, 153}}}) {
+        a.TgAnalzClrShow[5] = c.shown6;
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        diShaderAnalysisOn(kAnalysisIsophote);
+        const double r = c.degrees * M_PI / 180;
+        quad(-0.5f, -0.5f, 0.5f, 0.5f, 0, {float(std::cos(r)), 0, float(std::sin(r))});
+        const auto px = readPixel(64, 64);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(px[size_t(k)], c.rgb[size_t(k)], 1) << c.degrees << " shown " << c.shown6 << " " << k;
+    }
 }
 
 TEST_F(AnalysisTest, UnknownTypesAndLowLevelsSwitchNothingOn)

@@ -160,6 +160,54 @@ TEST_F(EntityShaderTest, HighlightBindsTheColourMapAndLeavesUnitZeroActive)
     glDeleteTextures(1, &texture);
 }
 
+// Highlighted red faces, unlit and fully emissive, drawn by both highlight
+// programs in each highlight mode: the host's green in colour mode, the
+// bound blue map in texture mode, the face's own red otherwise.
+TEST_F(EntityShaderTest, HighlightModesShowTheHostsColourOrTheColourMap)
+{
+    const uint8_t blue[4] = {0, 0, 255, 255};
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blue);
+    YkDispPriVars::get(nullptr).textureLast = static_cast<int32_t>(texture);
+    TgDspPtrs.hiliteColor = hiliteGreen;
+    pub().lights[0].on = 0;
+    pub().faceColor = pub().faceBackColor = {1, 0, 0};
+    pub().faceEmission = 1;
+    struct Case {
+        int mode, showTexture;
+        int channel;  // the one lit channel
+    };
+    for (TeShaderType type : {kShdrFaceHilight, kShdrFacePreHilight})
+        for (const Case c : {Case{0, 0, 1}, Case{1, 1, 2}, Case{1, 0, 0}, Case{2, 0, 0}}) {
+            TgHilightMode = c.mode;
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            diShaderOn(type);
+            diShdrSetHilite(c.showTexture);
+            quad(-0.5f, -0.5f, 0.5f, 0.5f, 0);
+            const auto px = readPixel(64, 64);
+            for (int k = 0; k < 3; ++k) {
+                if (k == c.channel)
+                    EXPECT_GT(px[size_t(k)], 200) << type << " mode " << c.mode << " channel " << k;
+                else
+                    EXPECT_EQ(px[size_t(k)], 0) << type << " mode " << c.mode << " channel " << k;
+            }
+        }
+    // A host without a highlight colour of its own: the face keeps its red.
+    TgHilightMode = 0;
+    TgDspPtrs.hiliteColor = nullptr;
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    diShaderOn(kShdrFaceHilight);
+    diShdrSetHilite(0);
+    quad(-0.5f, -0.5f, 0.5f, 0.5f, 0);
+    const auto px = readPixel(64, 64);
+    EXPECT_GT(px[0], 200);
+    EXPECT_EQ(px[1], 0);
+    glDeleteTextures(1, &texture);
+}
+
 TEST_F(EntityShaderTest, EchoBindsItsDepthMapsOnlyWhenItRuns)
 {
     GLuint textures[12];

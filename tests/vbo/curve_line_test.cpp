@@ -110,7 +110,9 @@ TEST_F(WireBuffers, CircleAnswersZeroOnceItsStepIsTooCoarseAndLiesOnItsRadius)
     }
 }
 
-TEST_F(WireBuffers, CircleAndArcWithoutAStepAnswerZeroSoThatTheHostDrawsThemAnotherWay)
+// Without a step nothing could draw them: the draw is handled and draws
+// nothing; only an empty buffer answers 0.
+TEST_F(WireBuffers, CircleAndArcWithoutAStepAreHandledWithoutDrawing)
 {
     step(0);
     HbDi::CircleVBO empty(TgIdentMat, 30);
@@ -120,8 +122,35 @@ TEST_F(WireBuffers, CircleAndArcWithoutAStepAnswerZeroSoThatTheHostDrawsThemAnot
     HbDi::CircleVBO circle(TgIdentMat, 30);
     HbDi::ArcVBO arc(TgIdentMat, 30, 0, 1);
     step(0);
-    EXPECT_EQ(circle.draw(), 0);
-    EXPECT_EQ(arc.draw(), 0);
+    clearAll();
+    EXPECT_EQ(circle.draw(), 1);
+    EXPECT_EQ(arc.draw(), 1);
+    EXPECT_TRUE(drawnPixels().empty());
+}
+
+int noTriangles(const double*, int, int** indices, int* count)
+{
+    *indices = nullptr;
+    *count = 0;
+    return 0;
+}
+
+// A filled arc whose rebuild in the draw gets no triangles: this draw is
+// handled with nothing drawn, the next answers 0 for the empty buffer.
+TEST_F(WireBuffers, ArcWhoseRebuildFailsAnswersOneThenZero)
+{
+    _Dcircle2 rec{};
+    rec.fill = 1;
+    rec.radius = 30;
+    HbDi::ArcVBO disc(rec);
+    ASSERT_GT(disc.wire.vertexCount, 0);
+    auto* host = TgDspPtrs.triangulate;
+    TgDspPtrs.triangulate = noTriangles;
+    step(5);
+    EXPECT_EQ(disc.draw(), 1);
+    EXPECT_EQ(disc.wire.vertexCount, 0);
+    EXPECT_EQ(disc.draw(), 0);
+    TgDspPtrs.triangulate = host;
 }
 
 TEST_F(WireBuffers, ArcRebuildsItselfAtTheNewStepAndAFullTurnIsAClosedCircle)

@@ -26,6 +26,7 @@ constexpr int kShadedMode = 1;
 constexpr int kHiddenLineMode = 4;
 // Edges of the hidden-line style stand out from the background.
 constexpr _Dcolor kLineColor{225, 230, 240};
+constexpr _Dcolor kHighlightColor{255, 90, 0};
 
 // The library calls its callbacks with no host pointer: one host draws at a time.
 Host* gHost = nullptr;
@@ -145,6 +146,8 @@ bool Host::start(int width, int height, int levelCap, std::string& error)
     diSetAppFuncPtr(1, reinterpret_cast<DispAppFunc>(reinterpret_cast<void (*)()>(pickCallback)), 0, this);
     // The section fits itself to the box the host answers.
     TgDspPtrs.modelBox = modelBoxCallback;
+    // Picked faces show in the host's own highlight colour.
+    TgDspPtrs.hiliteColor = hiliteColorCallback;
 
     if (!upload(error))
         return false;
@@ -279,6 +282,13 @@ TsLim3 Host::modelBox() const
 {
     return TsLim3{part_.boxMin[0], part_.boxMax[0], part_.boxMin[1], part_.boxMax[1], part_.boxMin[2],
                   part_.boxMax[2]};
+}
+
+_Dcolor* Host::hiliteColorCallback(_Dcolor* color)
+{
+    if (color)
+        *color = kHighlightColor;
+    return color;
 }
 
 void Host::modelBoxCallback(TsLim3* box)

@@ -82,6 +82,7 @@ private:
     void drawView() const;
     static int pickCallback(int view, int arg, void* data);
     static void modelBoxCallback(TsLim3* box);
+    static _Dcolor* hiliteColorCallback(_Dcolor* color);
     // Whether a vector plot device is drawing.
     static bool plotting();
     void drawFaces(int partId) const;

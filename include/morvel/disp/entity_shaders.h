@@ -52,6 +52,9 @@ extern MORVEL_DISP_API _Dcolor TgCutHiLightColor;
 // Turns the entity shader of type on (display level 20 and up), then
 // refreshes the model-view, projection and render-texture echo uniforms of
 // the program in use. An unknown type leaves the program in use as it was.
+// The matrices, the echo and the section group go to every program, also to
+// one that links no stage of theirs; what a class queues besides reaches a
+// stage of its program.
 MORVEL_DISP_API void diShaderOn(TeShaderType type);
 MORVEL_DISP_API void diShdrOn(TeShaderType type);
 // Turns the shader on, then sets one matrix uniform as diShdrSetMat(matrix,

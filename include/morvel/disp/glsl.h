@@ -106,6 +106,10 @@ public:
     void setUniform(const std::string& name, const std::vector<int>& values);
     void setUniform(const std::string& name, const std::vector<float>& values);
 
+    // While set, told every name a program is sent or asked for that it does
+    // not declare: what the library sends that reaches no stage.
+    static void (*undeclared)(const GLSLProgram& program, const std::string& name);
+
 private:
     bool setTexture(unsigned target, const std::string& name, int texture, int unit);
     const TsProgramUniform* find(const std::string& name) const;

@@ -16,7 +16,9 @@ MORVEL_DISP_API void diShdrSetColorCorners(const _Dcolor* topLeft, const _Dcolor
 // "ykuAlignColor" in a faces pass while the host draws no highlight.
 MORVEL_DISP_API void diShdrSetAlign();
 // The host's highlight mode and colour, and the colour map on unit 13 when
-// showTexture is not 0; not in a wires pass.
+// showTexture is not 0; not in a wires pass. Without the host's colour entry
+// the face colour stands for it. "ykuMode", the host's own shader mode, is
+// for the host's programs: the library's highlight programs do not read it.
 MORVEL_DISP_API void diShdrSetHilite(int showTexture);
 MORVEL_DISP_API void diShdrSetTextureScale(float u, float v);
 // Only in a wires pass.

@@ -120,10 +120,16 @@ void GLSLProgram::use() const
     TgDspShdrActiveId = id_;
 }
 
+void (*GLSLProgram::undeclared)(const GLSLProgram&, const std::string&) = nullptr;
+
 const TsProgramUniform* GLSLProgram::find(const std::string& name) const
 {
     auto it = uniforms_.find(name);
-    return it == uniforms_.end() ? nullptr : &it->second;
+    if (it != uniforms_.end())
+        return &it->second;
+    if (undeclared)
+        undeclared(*this, name);
+    return nullptr;
 }
 
 TsProgramUniform GLSLProgram::uniform(const std::string& name) const

@@ -151,8 +151,8 @@ void systemFontData(const char* face, int* kind, int* count, void** bytes)
             TgDefaultFontSize = ascent;
         name = family;
     }
-    // The platform layer reads the face's whole file (a collection opens at
-    // its first face), so the bytes are FTGL's to open as they stand.
+    // The platform layer gives a face of a collection as a file of its own,
+    // so the bytes are FTGL's to open as they stand.
     PlFontFileBytes(name.c_str(), bytes, count);
 }
 

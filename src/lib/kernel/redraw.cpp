@@ -6,12 +6,14 @@
 #include <morvel/core.h>
 #include <morvel/disp/callbacks.h>
 #include <morvel/disp/config.h>
+#include <morvel/disp/conversions.h>
 #include <morvel/disp/dblbuffer.h>
 #include <morvel/disp/dispatch.h>
 #include <morvel/disp/glmodes.h>
 #include <morvel/disp/globals.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/redraw.h>
+#include <morvel/disp/screen_draw.h>
 #include <morvel/disp/shader_switch.h>
 #include <morvel/disp/vars.h>
 #include <morvel/disp/views.h>
@@ -19,6 +21,8 @@
 
 #include "gl/host_state.h"
 #include "startup_internal.h"
+
+#include <cstdio>
 
 int32_t TgCdDisplay = 1;
 
@@ -133,6 +137,58 @@ int drawBody(YkDispPubVars& pub)
     return result;
 }
 
+// Places of the debug overlays in pixels from the view's right and top device
+// edges: the frames-per-second line one step down, the six distance lines one
+// step apart from the second step on.
+constexpr float kFpsLeft = 100, kDistLeft = 200, kOverlayStep = 20;
+constexpr int kDistFirstStep = 2;
+constexpr float kOverlayDepthFallback = 0.8f;
+constexpr size_t kOverlayLine = 96;
+
+// A system-font line at a device point of the current view, brought to the
+// model space at the front distance less the extent (inside the view's depth
+// range), or 0.8 of the front distance when that is negative.
+void overlayText(const YkDispPubVars& pub, float x, float y, const char* text)
+{
+    const DspView& view = *pub.curView;
+    const int device[2] = {static_cast<int>(x), static_cast<int>(y)};
+    float p[3];
+    diDevToPln(device, p);
+    p[2] = view.front - view.extent;
+    if (p[2] < 0)
+        p[2] = kOverlayDepthFallback * view.front;
+    diLocToWld(&view.frame, p);
+    diWldToLoc(&pub.modelMat, p);
+    diDrawSysText(p, 0, text);
+}
+
+void drawTimingOverlays(const YkDispPubVars& pub)
+{
+    const double frameSeconds = TqTimeTstEnd();
+    if (!pub.curView)
+        return;
+    const DspView& view = *pub.curView;
+    char line[kOverlayLine];
+    std::snprintf(line, sizeof line, "FPS:%.3f", 1.0 / frameSeconds);
+    overlayText(pub, view.devRight - kFpsLeft, view.devTop + kOverlayStep, line);
+
+    const float x = view.devRight - kDistLeft;
+    auto lineY = [&](int n) { return view.devTop + kOverlayStep * float(n + kDistFirstStep); };
+    int n = 0;
+    for (const auto& row : view.frame.m) {
+        std::snprintf(line, sizeof line, "%6.2f, %6.2f, %6.2f, %6.2f\n", row[0], row[1], row[2], row[3]);
+        overlayText(pub, x, lineY(n++), line);
+    }
+    const struct {
+        const char* name;
+        float value;
+    } distances[] = {{"f_dist", view.front}, {"b_dist", view.back}, {"z_dist", view.eye}};
+    for (const auto& d : distances) {
+        std::snprintf(line, sizeof line, " %s = %.2f", d.name, double(d.value));
+        overlayText(pub, x, lineY(n++), line);
+    }
+}
+
 void drawFinish(YkDispPubVars& pub, double startUs)
 {
     pub.drawPhase = 3;
@@ -144,6 +200,8 @@ void drawFinish(YkDispPubVars& pub, double startUs)
     pub.drawRunning = 0;
     pub.drawPhase = 0;
     pub.drawTime = static_cast<int32_t>(nowUs() - startUs);
+    if (TgVisualDbgEnv[kDbgDrawTiming])
+        drawTimingOverlays(pub);
 
     if (auto entry = KELDARA::Morvel::Ap::Base::instance()->function(kAppEntryAfterDraw))
         entry(0);

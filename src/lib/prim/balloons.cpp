@@ -57,10 +57,14 @@ _Dmatrix3 atDepth(float z)
     return m;
 }
 
-void screenShader(TeShaderType type, float z)
+// The shader of a balloon part at its depth; below the shader levels the
+// view's pixel matrices carry the depth in its place.
+void screenShader(TeShaderType type, float z, std::optional<prim::ViewPixelProjection>& pixels)
 {
     diShaderOn(type);
     diShdrSetMat_ModelScreen(atDepth(z));
+    if (pixels)
+        pixels->atDepth(z);
 }
 
 // The shaders map the balloon's pixels; below their levels the screen's
@@ -221,7 +225,7 @@ int drBalloon(void* record)
             const float tri[6] = {g.l1[0], g.l1[1], g.ax, g.ay, g.l2[0], g.l2[1]};
             const int32_t loop[1] = {3};
             _Dpoly2 pointer{{0, rec->backgroundColor, rec->wire.style, rec->wire.width}, 1, loop, tri};
-            screenShader(kShdrQuad2, g.az);
+            screenShader(kShdrQuad2, g.az, pixels);
             result = v.primTable.poly2(&pointer);
             diShdrOff();
         }
@@ -237,7 +241,7 @@ int drBalloon(void* record)
         outline.precision = 1;
         outline.count = rec->leader == 1 ? 8 : 5;
         outline.points = rec->leader == 1 ? pointed : plain;
-        screenShader(kShdrWireScreen, g.az + kAboveBox);
+        screenShader(kShdrWireScreen, g.az + kAboveBox, pixels);
         result = v.primTable.pline2(&outline);
         diShdrOff();
     }
@@ -247,7 +251,7 @@ int drBalloon(void* record)
         _Dline2 leader{rec->wire, from[0], from[1], anchor2[0], anchor2[1]};
         // At the balloon's depth, as its frame: at the view plane the model
         // in front of it would hide the leader of a balloon drawn in front.
-        screenShader(kShdrWireScreen, g.az + kAboveBox);
+        screenShader(kShdrWireScreen, g.az + kAboveBox, pixels);
         result = v.primTable.line2(0, &leader);
         diShdrOff();
     }

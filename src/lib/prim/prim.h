@@ -69,6 +69,9 @@ public:
     ~ViewPixelProjection();
     ViewPixelProjection(const ViewPixelProjection&) = delete;
     ViewPixelProjection& operator=(const ViewPixelProjection&) = delete;
+    // What is drawn next lies at this depth (-1 nearest, 1 farthest), as the
+    // screen shaders place it; the pixel primitives carry no depth of their own.
+    void atDepth(float z);
 
 private:
     bool on_;

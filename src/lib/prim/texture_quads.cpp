@@ -260,6 +260,15 @@ prim::ViewPixelProjection::ViewPixelProjection(const DspView* view) : on_(view !
     glLoadIdentity();
 }
 
+void prim::ViewPixelProjection::atDepth(float z)
+{
+    if (!on_)
+        return;
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glTranslatef(0, 0, z);
+}
+
 prim::ViewPixelProjection::~ViewPixelProjection()
 {
     if (!on_)

@@ -55,7 +55,8 @@ void colours(Shader& s, int first, int last, bool halved)
         s.AddUniValue(kNames[i - 1], hsl(i, halved));
 }
 
-// The four display switches every colour-mapped shader sends.
+// The four display switches every colour-mapped shader sends; the legend is
+// unlit, and its light switch reaches no stage.
 void switches(Shader& s)
 {
     const YkAnalysisVars& a = analysis();

@@ -56,6 +56,9 @@ void EntityShader<kShdrFace>::SetUniforms()
     faceUniforms(*this, 1.0f);
 }
 
+// The face material group whole, as the face shader sends it; the eye light
+// of the pre-highlight has no specular term, so its specular colour and
+// shininess reach no stage.
 template <>
 void EntityShader<kShdrFacePreHilight>::SetUniforms()
 {

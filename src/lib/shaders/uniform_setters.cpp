@@ -112,6 +112,10 @@ void diShdrSetHilite(int showTexture)
         _Dcolor color{};
         TgDspPtrs.hiliteColor(&color);
         program->setUniform("ykuHilightColor", color);
+    } else {
+        // Without the host's entry a highlighted face keeps its own colour,
+        // as a highlighted wire does; the program's default would be black.
+        program->setUniform("ykuHilightColor", pub().faceColor);
     }
     program->setUniform("ykuShowTexture", showTexture);
     if (showTexture != 0) {

@@ -35,8 +35,10 @@ int CircleVBO::draw()
     if (wire.vertexCount == 0)
         return 0;
     double current = 0;
+    // No step for the view: no way of drawing the circle would fare better,
+    // and a rebuild would find none either.
     if (diCalcArcDiv(radius, &current) != 0)
-        return 0;
+        return 1;
     // The buffer keeps no frame: the host builds a coarse circle again.
     if (step * kCoarseFactor > current && retessAsked())
         return 0;

@@ -305,11 +305,13 @@ int ArcVBO::draw()
         return 0;
     double current = 0;
     if (diCalcArcDiv(radius, &current) != 0)
-        return 0;
+        return 1;
+    // The arc rebuilds itself and never asks the host to: a failed rebuild
+    // leaves it empty, which its next draw answers.
     if (step * kCoarseFactor > current && retessAsked()) {
         tessellate();
         if (wire.vertexCount == 0)
-            return 0;
+            return 1;
     }
     wire.draw(filled ? GL_TRIANGLES : GL_LINE_STRIP);
     return 1;

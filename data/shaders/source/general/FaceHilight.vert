@@ -1,6 +1,8 @@
 // Highlighted faces: lit by the eye light only.
 attribute vec4 ykaPosition;
 attribute vec3 ykaNormal;
+// The colour map's coordinates, for the texture highlight.
+attribute vec2 ykaTexCoord;
 uniform mat4 ykuModelMat;
 uniform mat4 ykuModelViewMat;
 uniform mat4 ykuProjModelViewMat;
@@ -11,6 +13,7 @@ varying vec3 ykvFrontDiffuse;
 varying vec3 ykvFrontSpecular;
 varying vec3 ykvBackDiffuse;
 varying vec3 ykvBackSpecular;
+varying vec2 ykvTexCoord;
 
 void YkLtVertex(vec3 ecVertex, vec3 ecNormal, out vec3 frontDiffuse, out vec3 frontSpecular,
                 out vec3 backDiffuse, out vec3 backSpecular);
@@ -21,5 +24,6 @@ void main()
     ykvEyeNormal = (ykuModelViewMat * vec4(ykaNormal, 0.0)).xyz;
     ykvWorldPosition = (ykuModelMat * ykaPosition).xyz;
     YkLtVertex(ykvEyePosition, ykvEyeNormal, ykvFrontDiffuse, ykvFrontSpecular, ykvBackDiffuse, ykvBackSpecular);
+    ykvTexCoord = ykaTexCoord.st;
     gl_Position = ykuProjModelViewMat * ykaPosition;
 }
