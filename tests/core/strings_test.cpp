@@ -62,7 +62,7 @@ TEST(Strings, FprintfReportsFailedWrites)
 
     FILE* full = std::fopen("/dev/full", "w");
     if (!full)
-        GTEST_SKIP() << "no /dev/full";
+        GTEST_FAIL() << "no /dev/full to write a full disk to";
     std::setvbuf(full, nullptr, _IONBF, 0); // so that the write itself fails
     EXPECT_NE(TqFprintf(full, "%d\n", 12345), 0);
     std::fclose(full);

@@ -143,7 +143,7 @@ protected:
     {
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
-            GTEST_SKIP() << "DISPLAY is not set";
+            GTEST_FAIL() << "DISPLAY is not set: the window tests need an X server (scripts/test starts Xvfb)";
         GlDeviceTest::SetUp();
         if (HasFatalFailure())
             return;

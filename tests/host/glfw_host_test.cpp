@@ -44,7 +44,7 @@ protected:
     void SetUp() override
     {
         if (!std::getenv("DISPLAY"))
-            GTEST_SKIP() << "no X display (scripts/test starts Xvfb)";
+            GTEST_FAIL() << "no X display: the toolkit host needs an X server (scripts/test starts Xvfb)";
         // The test run points EGL at the headless platform; the toolkit's EGL
         // context belongs on the X11 display.
         unsetenv("EGL_PLATFORM");
@@ -52,7 +52,7 @@ protected:
         ASSERT_EQ(glfwInit(), GLFW_TRUE) << "GLFW cannot open " << std::getenv("DISPLAY");
         initialised_ = true;
         if (GetParam() == Road::Glx && !epoxy_has_glx(glfwGetX11Display()))
-            GTEST_SKIP() << "the X server offers no GLX";
+            GTEST_FAIL() << "the X server offers no GLX";
         glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
         glfwWindowHint(GLFW_DEPTH_BITS, 24);
         glfwWindowHint(GLFW_STENCIL_BITS, 8);

@@ -216,7 +216,7 @@ TEST(RasterPlotRules, OneRowTiffHoldsItsStripInTheEntry)
 TEST(RasterPlotRules, FullDiskFailsTheWriters)
 {
     if (!fs::exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
+        GTEST_FAIL() << "no /dev/full to write a full disk to";
     const Coded c(64, 64);
     const TsPlotParam p = plainParam();
     EXPECT_EQ(rplot::writeBmp("/dev/full", c.w, c.h, c.px.data(), 0, false, 100), 1);

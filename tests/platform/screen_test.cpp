@@ -73,7 +73,7 @@ TEST_F(ScreenWithoutX, UnreachableServerFallsBack)
 TEST(Screen, FromTheX11ScreenWhenThereIsOne)
 {
     if (!std::getenv("DISPLAY"))
-        GTEST_SKIP() << "DISPLAY is not set";
+        GTEST_FAIL() << "DISPLAY is not set: the window tests need an X server (scripts/test starts Xvfb)";
     TqConfigSet("Tq.ScreenWidth", "777");
     const Metrics m = screen();
     // scripts/test starts Xvfb at 1280 x 1024.

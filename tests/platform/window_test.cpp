@@ -22,7 +22,7 @@ protected:
     {
         const char* name = std::getenv("DISPLAY");
         if (!name || !*name)
-            GTEST_SKIP() << "DISPLAY is not set";
+            GTEST_FAIL() << "DISPLAY is not set: the window tests need an X server (scripts/test starts Xvfb)";
         x_ = XOpenDisplay(name);
         ASSERT_NE(x_, nullptr) << "cannot open " << name;
         window_ = XCreateSimpleWindow(x_, DefaultRootWindow(x_), 0, 0, 64, 48, 0, 0, 0);
