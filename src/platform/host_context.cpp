@@ -12,6 +12,11 @@ namespace {
 
 PlDc* gCurrentDc = nullptr;
 PlGlContext* gCurrentRc = nullptr;
+// The context answered last for the thread's current one. Believed again
+// only while the window system answers the same context handle and the
+// record still lives: a host may switch contexts between any two calls,
+// and one handle query is all that telling costs.
+PlGlContext* gAnsweredRc = nullptr;
 
 // EGL answers the current context of the bound API only; the library draws
 // with desktop GL, so that is the one asked for, and the host's binding is
@@ -22,21 +27,38 @@ struct EglCurrent {
     EGLSurface draw = EGL_NO_SURFACE, read = EGL_NO_SURFACE;
 };
 
-EglCurrent eglCurrent()
+template <class Query>
+auto withDesktopApi(Query&& query)
 {
     const EGLenum bound = eglQueryAPI();
-    if (bound != EGL_OPENGL_API)
-        eglBindAPI(EGL_OPENGL_API);
-    EglCurrent c;
-    c.context = eglGetCurrentContext();
-    if (c.context != EGL_NO_CONTEXT) {
-        c.display = eglGetCurrentDisplay();
-        c.draw = eglGetCurrentSurface(EGL_DRAW);
-        c.read = eglGetCurrentSurface(EGL_READ);
-    }
-    if (bound != EGL_OPENGL_API && bound != EGL_NONE)
+    if (bound == EGL_OPENGL_API)
+        return query();
+    eglBindAPI(EGL_OPENGL_API);
+    auto answer = query();
+    if (bound != EGL_NONE)
         eglBindAPI(bound);
-    return c;
+    return answer;
+}
+
+// The context alone: what every buffer entry asks, so kept to one query
+// beside the bound API.
+EGLContext eglCurrentContext()
+{
+    return withDesktopApi([] { return eglGetCurrentContext(); });
+}
+
+EglCurrent eglCurrent()
+{
+    return withDesktopApi([] {
+        EglCurrent c;
+        c.context = eglGetCurrentContext();
+        if (c.context != EGL_NO_CONTEXT) {
+            c.display = eglGetCurrentDisplay();
+            c.draw = eglGetCurrentSurface(EGL_DRAW);
+            c.read = eglGetCurrentSurface(EGL_READ);
+        }
+        return c;
+    });
 }
 
 EGLSurface readOf(const PlDc& dc)
@@ -159,19 +181,39 @@ bool glxLoaded()
 
 bool anyContextCurrent()
 {
-    if (eglCurrent().context != EGL_NO_CONTEXT)
+    if (eglCurrentContext() != EGL_NO_CONTEXT)
         return true;
     return glxLoaded() && glXGetCurrentContext() != nullptr;
 }
 
 CurrentPair currentPair()
 {
+    CurrentPair pair;
     const EglCurrent egl = eglCurrent();
     if (egl.context != EGL_NO_CONTEXT)
-        return eglPair(egl);
-    if (glxLoaded())
-        return glxPair();
-    return {};
+        pair = eglPair(egl);
+    else if (glxLoaded())
+        pair = glxPair();
+    gAnsweredRc = pair.rc;
+    return pair;
+}
+
+PlGlContext* currentContext()
+{
+    PlGlContext* const answered = gAnsweredRc;
+    if (const EGLContext egl = eglCurrentContext(); egl != EGL_NO_CONTEXT) {
+        if (answered && answered->api == GlApi::Egl && answered->egl == egl && isLiveContext(answered))
+            return answered;
+    } else if (glxLoaded()) {
+        const GLXContext glx = glXGetCurrentContext();
+        if (!glx)
+            return nullptr;
+        if (answered && answered->api == GlApi::Glx && answered->glx == glx && isLiveContext(answered))
+            return answered;
+    } else {
+        return nullptr;
+    }
+    return currentPair().rc;
 }
 
 void rememberCurrent(PlDc* dc, PlGlContext* rc)
@@ -184,6 +226,8 @@ void forgetCurrent(const void* handle)
 {
     if (handle == gCurrentDc || handle == gCurrentRc)
         rememberCurrent(nullptr, nullptr);
+    if (handle == gAnsweredRc)
+        gAnsweredRc = nullptr;
 }
 
 void releaseGlx()

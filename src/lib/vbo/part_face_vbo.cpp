@@ -83,13 +83,29 @@ bool sectionOn(const YkDispPubVars& v)
     return s && s->enabled;
 }
 
+// Bytes the collection holds in its arrays.
+size_t heldBytes(const PartFaceList& list)
+{
+    size_t bytes = 0;
+    for (const FaceGroup& g : list.groups)
+        bytes += g.vertices.capacity() * sizeof(float) + g.indices.capacity() * sizeof(uint32_t) +
+                 g.texCoords.capacity() * sizeof(float);
+    return bytes;
+}
+
 // The collection of a large part is freed once its buffers hold it; the
 // allocator would keep much of it for later, and the host sees that as the
-// part's cost. Hand it back.
-void returnFreedMemory()
+// part's cost. Handing it back walks the whole heap, which costs more than
+// a small part's upload: it is done only after a collection of this size.
+constexpr size_t kReturnMemoryBytes = size_t(16) << 20;
+
+void returnFreedMemory(size_t freedBytes)
 {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    if (freedBytes >= kReturnMemoryBytes)
+        malloc_trim(0);
+#else
+    (void)freedBytes;
 #endif
 }
 
@@ -363,8 +379,9 @@ int diVBOBrepFace_Create(const char* name, int id)
         auto buffer = std::make_unique<HbDi::PartFaceVBO>(id);
         // The buffers hold the collection now: it goes before the first draw,
         // so that the draw's own memory does not come on top of it.
+        const size_t held = heldBytes(partFaces());
         vbo::partFacesClear();
-        returnFreedMemory();
+        returnFreedMemory(held);
         return buffer.release();
     });
 }
