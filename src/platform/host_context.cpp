@@ -12,11 +12,14 @@ namespace {
 
 PlDc* gCurrentDc = nullptr;
 PlGlContext* gCurrentRc = nullptr;
-// The context answered last for the thread's current one. Believed again
-// only while the window system answers the same context handle and the
-// record still lives: a host may switch contexts between any two calls,
-// and one handle query is all that telling costs.
-PlGlContext* gAnsweredRc = nullptr;
+// What was answered last for the thread, believed again only while the
+// window system answers the same context handle (and, for the record, while
+// it still lives): a host may switch contexts between any two calls, and one
+// handle query is all that telling costs. Each EGL or GLX call of the loader
+// is a system call (it checks for a fork), and the buffer entries ask at
+// every call.
+thread_local EGLContext gDesktopEgl = EGL_NO_CONTEXT;
+thread_local PlGlContext* gAnsweredRc = nullptr;
 
 // EGL answers the current context of the bound API only; the library draws
 // with desktop GL, so that is the one asked for, and the host's binding is
@@ -40,11 +43,16 @@ auto withDesktopApi(Query&& query)
     return answer;
 }
 
-// The context alone: what every buffer entry asks, so kept to one query
-// beside the bound API.
+// The desktop GL context alone: what every buffer entry asks. A context
+// serves one API, so the handle of the one found last answering again means
+// it is still current, whichever API the host has bound since.
 EGLContext eglCurrentContext()
 {
-    return withDesktopApi([] { return eglGetCurrentContext(); });
+    const EGLContext bound = eglGetCurrentContext();
+    if (bound != EGL_NO_CONTEXT && bound == gDesktopEgl)
+        return bound;
+    gDesktopEgl = withDesktopApi([] { return eglGetCurrentContext(); });
+    return gDesktopEgl;
 }
 
 EglCurrent eglCurrent()
@@ -190,6 +198,7 @@ CurrentPair currentPair()
 {
     CurrentPair pair;
     const EglCurrent egl = eglCurrent();
+    gDesktopEgl = egl.context;
     if (egl.context != EGL_NO_CONTEXT)
         pair = eglPair(egl);
     else if (glxLoaded())
