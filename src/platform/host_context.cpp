@@ -229,6 +229,10 @@ void rememberCurrent(PlDc* dc, PlGlContext* rc)
 {
     gCurrentDc = dc;
     gCurrentRc = rc;
+    // A make-current through the layer, or its shut-down, which deletes
+    // every record: the next question asks afresh.
+    gDesktopEgl = EGL_NO_CONTEXT;
+    gAnsweredRc = nullptr;
 }
 
 void forgetCurrent(const void* handle)
