@@ -315,7 +315,7 @@ TEST_F(RawEglHost, EntriesFollowTheHostsOwnSwitchesBetweenTwoContexts)
     ASSERT_NE(other, EGL_NO_CONTEXT);
     ASSERT_TRUE(eglMakeCurrent(display_, otherSurface, otherSurface, other));
     EXPECT_NE(PlGlShareGroup(PlGlCurrentContext()), ours) << "the switch was not seen";
-    std::vector<GLuint> own(8);
+    std::vector<GLuint> own(256);
     glGenBuffers(GLsizei(own.size()), own.data());
     for (GLuint b : own) {
         glBindBuffer(GL_ARRAY_BUFFER, b);
