@@ -526,10 +526,19 @@ void memoryChild(const char* road)
         addFaces(*small);
         diVBOBrepFace_Create("memory", 2);
         diVBOBrep_Delete("memory", 2);
-        PlainBuffers warm = plainUpload(*small);
-        plainFrame(display().lit, {warm});
-        plainDelete(warm);
+        PlainBuffers first = plainUpload(*small);
+        plainFrame(display().lit, {first});
+        plainDelete(first);
         glFinish();
+    }
+    // The renderer keeps what its first frame of many draws took to sort
+    // them into tiles, and this would count as the parts' memory: a plain
+    // copy of the same parts, drawn once and held through the figures, takes
+    // it first.
+    std::vector<PlainBuffers> warm;
+    if (parts.size() > 1) {
+        warm = plainUploadAll(parts);
+        plainFrame(display().lit, warm);
     }
     double host = 0;
     for (const auto& m : parts)
