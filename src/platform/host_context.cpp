@@ -211,13 +211,13 @@ PlGlContext* currentContext()
 {
     PlGlContext* const answered = gAnsweredRc;
     if (const EGLContext egl = eglCurrentContext(); egl != EGL_NO_CONTEXT) {
-        if (answered && answered->api == GlApi::Egl && answered->egl == egl && isLiveContext(answered))
+        if (isLiveContext(answered) && answered->api == GlApi::Egl && answered->egl == egl)
             return answered;
     } else if (glxLoaded()) {
         const GLXContext glx = glXGetCurrentContext();
         if (!glx)
             return nullptr;
-        if (answered && answered->api == GlApi::Glx && answered->glx == glx && isLiveContext(answered))
+        if (isLiveContext(answered) && answered->api == GlApi::Glx && answered->glx == glx)
             return answered;
     } else {
         return nullptr;
