@@ -1,13 +1,20 @@
 // Shaded part faces through the part-face buffers against plain OpenGL
 // programs in the same process, as a host developer would compare them:
 // packing by face size, upload, the draw of one part, an assembly of many
-// parts, and a scaling table. Every figure is the median of alternating
-// rounds; memory is the resident size (peak since the figure began, and
-// settled after it).
+// parts, and scaling tables by triangles and by parts. Every figure is the
+// median of alternating rounds; memory is the resident size (peak since the
+// figure began, and settled after it). Before anything is timed, each
+// configuration's library frame and plain frame must cover the same share
+// of the picture, and the tables print it.
+//
+// The plain road is what a host would write with the same records: one
+// vertex and one index buffer a part, packed by hand, drawn in its own
+// vertex array object and program. Where the library's create draws each
+// new part once, the plain upload draws each part once after uploading it.
 //
 //   part_draw_bench [--triangles N] [--face T] [--parts P] [--part-triangles T]
 //                   [--width W] [--height H] [--rounds R] [--readback]
-//                   [--scaling 0|1] [--only packing|upload|draw|parts|scaling]
+//                   [--scaling 0|1] [--only packing|upload|draw|parts|scaling|part-scaling]
 #include <morvel/disp.h>
 #include <morvel/disp/pipeline.h>
 #include <morvel/disp/presets.h>
@@ -36,7 +43,7 @@ struct Options {
     int triangles = 1000000;
     int face = 2000;
     int parts = 1000;
-    int partTriangles = 1000;
+    int partTriangles = 100;
     int width = 1024;
     int height = 768;
     int rounds = 7;
@@ -44,6 +51,7 @@ struct Options {
     bool scaling = true;
     const char* only = "";    // one figure: packing, upload, draw, parts, scaling
     const char* memory = "";  // child run: "library" or "plain" upload memory
+    int memoryParts = 0;      // child run: an assembly of this many parts rather than one part
     const char* self = "";
 };
 Options gOpt;
@@ -194,6 +202,10 @@ struct Display {
     bench::Headless headless = bench::startHeadless("part_draw_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
     GLuint minimal = 0, lit = 0;
+    // The plain road's own vertex array object: no array state of the
+    // library's reaches what it draws.
+    GLuint plainVao = 0;
+    uint8_t background[3] = {};
 
     Display()
     {
@@ -210,7 +222,15 @@ struct Display {
         glUniform3f(glGetUniformLocation(lit, "specularColor"), 0.3f, 0.3f, 0.3f);
         glUniform1f(glGetUniformLocation(lit, "shininess"), 40.0f);
         glUseProgram(0);
+        glGenVertexArrays(1, &plainVao);
+        glBindVertexArray(plainVao);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glBindVertexArray(0);
         glClearColor(0.1f, 0.1f, 0.1f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, 1, 1, GL_RGB, GL_UNSIGNED_BYTE, background);
     }
 };
 
@@ -313,6 +333,25 @@ PlainBuffers plainUpload(const Mesh& m)
     return b;
 }
 
+// One part's draw in the plain road's array object and program, bound by
+// the caller.
+void plainDraw(const PlainBuffers& b)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
+    glDrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
+}
+
+void plainDone()
+{
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glUseProgram(0);
+    diShdrOff();
+}
+
 void plainDelete(PlainBuffers& b)
 {
     glDeleteBuffers(1, &b.vbo);
@@ -328,33 +367,143 @@ double plainFrame(GLuint program, const std::vector<PlainBuffers>& buffers)
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     diDrawSetupFaceOpaque();
     glUseProgram(program);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    for (const PlainBuffers& b : buffers) {
-        glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<const void*>(12));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
-        glDrawElements(GL_TRIANGLES, b.indices, GL_UNSIGNED_INT, nullptr);
-    }
+    glBindVertexArray(display().plainVao);
+    for (const PlainBuffers& b : buffers)
+        plainDraw(b);
     endFrame();
     const double t = bench::nowMs() - t0;
-    glBindBuffer(GL_ARRAY_BUFFER, 0);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    diShdrOff();
+    plainDone();
     return t;
 }
 
 // Share of the frame's pixels that the last frame covered.
 double coverage()
 {
-    std::vector<uint8_t> px(size_t(gOpt.width) * gOpt.height * 4);
-    glReadPixels(0, 0, gOpt.width, gOpt.height, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-    size_t covered = 0;
-    for (size_t i = 0; i < px.size(); i += 4)
-        if (px[i] != px[0] || px[i + 1] != px[1] || px[i + 2] != px[2])
-            ++covered;
-    return double(covered) / double(gOpt.width * gOpt.height);
+    return bench::coverage(0, 0, gOpt.width, gOpt.height, display().background);
+}
+
+// ---- Assemblies: one part or many, uploaded and drawn by either road --------
+
+using Parts = std::vector<std::unique_ptr<Mesh>>;
+
+// `count` parts of `triangles` each in faces of `face`, on a square grid
+// filling the view; a single part fills it alone.
+Parts makeParts(int count, long triangles, int face)
+{
+    Parts parts;
+    if (count == 1) {
+        parts.push_back(makeMesh(triangles, face));
+        return parts;
+    }
+    const int across = int(std::ceil(std::sqrt(double(count))));
+    const float cell = 200.0f / float(across);
+    for (int i = 0; i < count; ++i) {
+        const float x = -100 + cell * (float(i % across) + 0.5f), y = -100 + cell * (float(i / across) + 0.5f);
+        parts.push_back(makeMesh(triangles, face, 0.45f * cell, x, y));
+    }
+    return parts;
+}
+
+// The library's upload: each part's faces added and created; the create
+// draws the new part once.
+void libraryUpload(const Parts& parts, const char* name)
+{
+    int id = 1;
+    for (const auto& m : parts) {
+        addFaces(*m);
+        diVBOBrepFace_Create(name, id++);
+    }
+    glFinish();
+}
+
+void libraryDelete(const char* name, size_t count)
+{
+    for (size_t id = 1; id <= count; ++id)
+        diVBOBrep_Delete(name, int(id));
+}
+
+// The plain upload with one draw a part: each part packed, uploaded and
+// drawn once, as the library's create does.
+std::vector<PlainBuffers> plainUploadAll(const Parts& parts)
+{
+    std::vector<PlainBuffers> out;
+    out.reserve(parts.size());
+    diDrawSetupFaceOpaque();
+    glUseProgram(display().lit);
+    glBindVertexArray(display().plainVao);
+    for (const auto& m : parts) {
+        out.push_back(plainUpload(*m));
+        plainDraw(out.back());
+    }
+    glFinish();
+    plainDone();
+    return out;
+}
+
+void plainDeleteAll(std::vector<PlainBuffers>& buffers)
+{
+    for (PlainBuffers& b : buffers)
+        plainDelete(b);
+    buffers.clear();
+}
+
+struct RoadFigures {
+    double upload = 0, first = 0, steady = 0, cover = 0;
+};
+
+struct AssemblyFigures {
+    RoadFigures library, plain;
+};
+
+// Checks first that both roads cover the same share of the frame, then
+// times the upload and the frame after it (each round uploading anew) and
+// the steady frame, in alternating rounds.
+AssemblyFigures measureAssembly(const char* what, const Parts& parts, int rounds)
+{
+    AssemblyFigures f;
+    libraryUpload(parts, "assembly");
+    libraryFrame("assembly", 1, int(parts.size()));
+    f.library.cover = coverage();
+    std::vector<PlainBuffers> plain = plainUploadAll(parts);
+    plainFrame(display().lit, plain);
+    f.plain.cover = coverage();
+    bench::requireSameCoverage(what, f.library.cover, f.plain.cover);
+    const auto steady = bench::alternate(rounds, {
+        [&] { return libraryFrame("assembly", 1, int(parts.size())); },
+        [&] { return plainFrame(display().lit, plain); },
+    });
+    f.library.steady = steady[0];
+    f.plain.steady = steady[1];
+    libraryDelete("assembly", parts.size());
+    plainDeleteAll(plain);
+
+    std::vector<double> firstLibrary, firstPlain;
+    const auto upload = bench::alternate(rounds, {
+        [&] {
+            const double t0 = bench::nowMs();
+            libraryUpload(parts, "upload");
+            const double t = bench::nowMs() - t0;
+            firstLibrary.push_back(libraryFrame("upload", 1, int(parts.size())));
+            libraryDelete("upload", parts.size());
+            return t;
+        },
+        [&] {
+            const double t0 = bench::nowMs();
+            std::vector<PlainBuffers> b = plainUploadAll(parts);
+            const double t = bench::nowMs() - t0;
+            firstPlain.push_back(plainFrame(display().lit, b));
+            plainDeleteAll(b);
+            return t;
+        },
+    });
+    // The warm-up round's first frames are not counted, as its uploads are not.
+    firstLibrary.erase(firstLibrary.begin());
+    firstPlain.erase(firstPlain.begin());
+    f.library.upload = upload[0];
+    f.plain.upload = upload[1];
+    f.library.first = bench::median(firstLibrary);
+    f.plain.first = bench::median(firstPlain);
+    return f;
 }
 
 // ---- Memory, each road in a process of its own ----------------------------------
@@ -364,44 +513,59 @@ struct MemoryFigures {
     bool valid = false;
 };
 
-// Child run: builds the records, then one upload by the road asked for, and
-// prints the resident sizes: with the records only, the peak during the
-// upload, and after it.
+// Child run: builds the records, then one upload by the road asked for and
+// the frame after it, and prints the resident sizes: with the records only,
+// the peak during the upload and frame, and after them.
 void memoryChild(const char* road)
 {
-    auto m = makeMesh(gOpt.triangles, gOpt.face);
+    const Parts parts = gOpt.memoryParts > 0 ? makeParts(gOpt.memoryParts, gOpt.partTriangles, gOpt.partTriangles)
+                                             : makeParts(1, gOpt.triangles, gOpt.face);
     {
         // The programs that the first draw builds are not the upload's.
         auto small = makeMesh(1000, 100);
         addFaces(*small);
         diVBOBrepFace_Create("memory", 2);
         diVBOBrep_Delete("memory", 2);
-        PlainBuffers warm = plainUpload(*small);
-        plainFrame(display().lit, {warm});
-        plainDelete(warm);
+        PlainBuffers first = plainUpload(*small);
+        plainFrame(display().lit, {first});
+        plainDelete(first);
         glFinish();
     }
+    // The renderer keeps what its first frame of many draws took to sort
+    // them into tiles, and this would count as the parts' memory: a plain
+    // copy of the same parts, drawn once and held through the figures, takes
+    // it first.
+    std::vector<PlainBuffers> warm;
+    if (parts.size() > 1) {
+        warm = plainUploadAll(parts);
+        plainFrame(display().lit, warm);
+    }
+    double host = 0;
+    for (const auto& m : parts)
+        host += m->hostMb();
     const double before = bench::residentMb();
     bench::resetPeak();
-    PlainBuffers plain;
+    std::vector<PlainBuffers> plain;
     if (std::strcmp(road, "library") == 0) {
-        addFaces(*m);
-        diVBOBrepFace_Create("memory", 1);
+        libraryUpload(parts, "memory");
+        libraryFrame("memory", 1, int(parts.size()));
     } else {
-        // The create draws the part once; so does the plain road.
-        plain = plainUpload(*m);
-        plainFrame(display().lit, {plain});
+        plain = plainUploadAll(parts);
+        plainFrame(display().lit, plain);
     }
     glFinish();
-    std::printf("memory %.2f %.2f %.2f %.2f\n", m->hostMb(), before, bench::peakMb(), bench::residentMb());
+    std::printf("memory %.2f %.2f %.2f %.2f\n", host, before, bench::peakMb(), bench::residentMb());
 }
 
-MemoryFigures memoryOf(const char* road, long triangles)
+// One part of `triangles` (parts 0), or `parts` parts of --part-triangles.
+MemoryFigures memoryOf(const char* road, long triangles, int parts = 0)
 {
     MemoryFigures f;
     char command[1024];
-    std::snprintf(command, sizeof command, "'%s' --memory %s --triangles %ld --face %d --width %d --height %d",
-                  gOpt.self, road, triangles, gOpt.face, gOpt.width, gOpt.height);
+    std::snprintf(command, sizeof command,
+                  "'%s' --memory %s --memory-parts %d --part-triangles %d --triangles %ld --face %d --width %d "
+                  "--height %d",
+                  gOpt.self, road, parts, gOpt.partTriangles, triangles, gOpt.face, gOpt.width, gOpt.height);
     if (FILE* p = popen(command, "r")) {
         char line[256];
         while (std::fgets(line, sizeof line, p))
@@ -409,18 +573,19 @@ MemoryFigures memoryOf(const char* road, long triangles)
                 f.valid = true;
         pclose(p);
     }
+    if (!f.valid) {
+        std::fprintf(stderr, "part_draw_bench: the memory run of the %s road gave no figures\n", road);
+        std::exit(1);
+    }
     return f;
 }
 
 // ---- The figures ----------------------------------------------------------------
 
-// The packing alone, without the upload: the plain road packs the same
-// records into its arrays and uploads nothing.
-void plainPack(const Mesh& m, std::vector<float>& packed, std::vector<uint32_t>& index);
-
 void packing()
 {
-    std::printf("\n## Packing (diVBOBrepFace_Add of %d triangles; plain: the same records packed by hand)\n\n",
+    std::printf("\n## Packing (diVBOBrepFace_Add of %d triangles; plain: the same records packed by hand; "
+                "nothing is drawn)\n\n",
                 gOpt.triangles);
     std::printf("| face size | faces | library ms | ns / triangle | vs faces of 2000 | plain ms | plain ns / triangle "
                 "| plain vs 2000 |\n|---|---|---|---|---|---|---|---|\n");
@@ -453,72 +618,34 @@ void packing()
                     bench::ratio(per(i, 1), per(0, 1)));
 }
 
-struct UploadFigures {
-    double library = 0, draw = 0, plain = 0;
-};
-
-UploadFigures uploadTimes(Mesh& m, int rounds)
-{
-    UploadFigures u;
-    std::vector<double> draws;
-    const auto t = bench::alternate(rounds, {
-        [&] {
-            const double t0 = bench::nowMs();
-            addFaces(m);
-            diVBOBrepFace_Create("upload", 1);
-            glFinish();
-            const double total = bench::nowMs() - t0;
-            // The one draw that the create makes, measured apart in the
-            // state that it found.
-            const double d0 = bench::nowMs();
-            diVBOBrepFace_Draw("upload", 1);
-            glFinish();
-            draws.push_back(bench::nowMs() - d0);
-            diVBOBrep_Delete("upload", 1);
-            return total;
-        },
-        [&] {
-            const double t0 = bench::nowMs();
-            PlainBuffers b = plainUpload(m);
-            glFinish();
-            const double total = bench::nowMs() - t0;
-            plainDelete(b);
-            return total;
-        },
-    });
-    u.library = t[0];
-    u.plain = t[1];
-    u.draw = bench::median(draws);
-    return u;
-}
-
 void upload()
 {
-    auto m = makeMesh(gOpt.triangles, gOpt.face);
-    std::printf("\n## Upload (%zu triangles in faces of %d; host records %.1f MB)\n\n", m->triangles, gOpt.face,
-                m->hostMb());
-    const UploadFigures u = uploadTimes(*m, gOpt.rounds);
-    std::printf("| road | ms | ÷ plain |\n|---|---|---|\n");
-    std::printf("| add + create | %.1f | %.2f |\n", u.library, bench::ratio(u.library, u.plain));
-    std::printf("| its one draw | %.1f | |\n", u.draw);
-    std::printf("| add + create less the draw | %.1f | %.2f |\n", u.library - u.draw,
-                bench::ratio(u.library - u.draw, u.plain));
-    std::printf("| plain pack + upload | %.1f | 1.00 |\n", u.plain);
-    std::printf("\n| memory, MB | host records | resident with the records | peak in the upload | settled |\n"
-                "|---|---|---|---|---|\n");
+    const Parts part = makeParts(1, gOpt.triangles, gOpt.face);
+    const Mesh& m = *part[0];
+    std::printf("\n## Upload of one part (%zu triangles in faces of %d; host records %.1f MB)\n\n", m.triangles,
+                gOpt.face, m.hostMb());
+    const AssemblyFigures f = measureAssembly("upload of one part", part, gOpt.rounds);
+    std::printf("coverage: library %.1f %%, plain %.1f %%\n\n", 100 * f.library.cover, 100 * f.plain.cover);
+    std::printf("| road | upload ms | first frame ms | steady frame ms |\n|---|---|---|---|\n");
+    std::printf("| library: add + create | %.1f | %.1f | %.2f |\n", f.library.upload, f.library.first, f.library.steady);
+    std::printf("| plain: pack + upload + one draw | %.1f | %.1f | %.2f |\n", f.plain.upload, f.plain.first,
+                f.plain.steady);
+    std::printf("| ÷ plain | %.2f | %.2f | %.2f |\n", bench::ratio(f.library.upload, f.plain.upload),
+                bench::ratio(f.library.first, f.plain.first), bench::ratio(f.library.steady, f.plain.steady));
+    std::printf("\n| memory, MB | host records | resident with the records | peak in the upload and first frame "
+                "| settled |\n|---|---|---|---|---|\n");
     for (const char* road : {"library", "plain"}) {
-        const MemoryFigures f = memoryOf(road, gOpt.triangles);
-        if (f.valid)
-            std::printf("| %s | %.1f | %.1f | %.1f (+%.1f) | %.1f (+%.1f) |\n", road, f.host, f.before, f.peak,
-                        f.peak - f.before, f.settled, f.settled - f.before);
+        const MemoryFigures mf = memoryOf(road, gOpt.triangles);
+        std::printf("| %s | %.1f | %.1f | %.1f (+%.1f) | %.1f (+%.1f) |\n", road, mf.host, mf.before, mf.peak,
+                    mf.peak - mf.before, mf.settled, mf.settled - mf.before);
     }
     std::printf("\nOne packed staging copy of these records is %.1f MB (32 bytes a vertex, 12 a triangle); "
                 "on this renderer the buffer objects themselves live in the process as well.\n",
-                double(m->triangles + 2 * m->faces.size()) * 32 / 1048576 + double(m->triangles) * 12 / 1048576);
+                double(m.triangles + 2 * m.faces.size()) * 32 / 1048576 + double(m.triangles) * 12 / 1048576);
 }
 
 struct DrawFigures {
-    double library = 0, lit = 0, minimal = 0, cover = 0;
+    double library = 0, lit = 0, minimal = 0, cover = 0, litCover = 0, minimalCover = 0;
 };
 
 DrawFigures drawTimes(Mesh& m, int rounds)
@@ -527,9 +654,15 @@ DrawFigures drawTimes(Mesh& m, int rounds)
     addFaces(m);
     diVBOBrepFace_Create("draw", 1);
     std::vector<PlainBuffers> plain{plainUpload(m)};
-    libraryFrame("draw", 1, 1);
     DrawFigures f;
+    libraryFrame("draw", 1, 1);
     f.cover = coverage();
+    plainFrame(d.lit, plain);
+    f.litCover = coverage();
+    plainFrame(d.minimal, plain);
+    f.minimalCover = coverage();
+    bench::requireSameCoverage("draw of one part, lit baseline", f.cover, f.litCover);
+    bench::requireSameCoverage("draw of one part, minimal baseline", f.cover, f.minimalCover);
     const auto t = bench::alternate(rounds, {
         [&] { return libraryFrame("draw", 1, 1); },
         [&] { return plainFrame(d.lit, plain); },
@@ -547,67 +680,97 @@ void draw()
 {
     std::printf("\n## Draw of one part (%d x %d frame%s)\n\n", gOpt.width, gOpt.height,
                 gOpt.readback ? ", read back every frame" : "");
-    std::printf("| triangles | coverage | library ms | plain lit ms | plain minimal ms | ÷ lit | ÷ minimal |\n"
-                "|---|---|---|---|---|---|---|\n");
+    std::printf("| triangles | coverage library / lit / minimal | library ms | plain lit ms | plain minimal ms | ÷ lit "
+                "| ÷ minimal |\n|---|---|---|---|---|---|---|\n");
     for (long n : {100000L, long(gOpt.triangles)}) {
         auto m = makeMesh(n, gOpt.face);
         const DrawFigures f = drawTimes(*m, gOpt.rounds);
-        std::printf("| %zu | %.0f %% | %.2f | %.2f | %.2f | %.2f | %.2f |\n", m->triangles, 100 * f.cover, f.library,
-                    f.lit, f.minimal, bench::ratio(f.library, f.lit), bench::ratio(f.library, f.minimal));
+        std::printf("| %zu | %.1f / %.1f / %.1f %% | %.2f | %.2f | %.2f | %.2f | %.2f |\n", m->triangles,
+                    100 * f.cover, 100 * f.litCover, 100 * f.minimalCover, f.library, f.lit, f.minimal,
+                    bench::ratio(f.library, f.lit), bench::ratio(f.library, f.minimal));
         if (n == gOpt.triangles)
             break;
     }
 }
 
+void printAssemblyRow(const char* label, const AssemblyFigures& f)
+{
+    std::printf("| %s | %.1f / %.1f %% | %.1f | %.1f | %.2f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f |\n", label,
+                100 * f.library.cover, 100 * f.plain.cover, f.library.upload, f.plain.upload,
+                bench::ratio(f.library.upload, f.plain.upload), f.library.first, f.plain.first,
+                bench::ratio(f.library.first, f.plain.first), f.library.steady, f.plain.steady,
+                bench::ratio(f.library.steady, f.plain.steady));
+}
+
+constexpr const char* kAssemblyHead =
+    "| parts | coverage library / plain | upload ms | plain ms | ÷ | first frame ms | plain ms | ÷ | steady frame ms "
+    "| plain ms | ÷ |\n|---|---|---|---|---|---|---|---|---|---|---|\n";
+
 void manyParts()
 {
-    Display& d = display();
-    const int parts = gOpt.parts;
-    const int across = int(std::ceil(std::sqrt(double(parts))));
-    const float cell = 200.0f / float(across);
-    std::vector<std::unique_ptr<Mesh>> meshes;
-    std::vector<PlainBuffers> plain;
-    for (int i = 0; i < parts; ++i) {
-        const float x = -100 + cell * (float(i % across) + 0.5f), y = -100 + cell * (float(i / across) + 0.5f);
-        meshes.push_back(makeMesh(gOpt.partTriangles, gOpt.partTriangles, 0.45f * cell, x, y));
-        addFaces(*meshes.back());
-        diVBOBrepFace_Create("assembly", i + 1);
-        plain.push_back(plainUpload(*meshes.back()));
+    const Parts parts = makeParts(gOpt.parts, gOpt.partTriangles, gOpt.partTriangles);
+    std::printf("\n## Many parts (%d parts of %d triangles; plain: one buffer pair a part, one draw a part at "
+                "upload)\n\n%s",
+                gOpt.parts, gOpt.partTriangles, kAssemblyHead);
+    char label[32];
+    std::snprintf(label, sizeof label, "%d", gOpt.parts);
+    printAssemblyRow(label, measureAssembly("many parts", parts, gOpt.rounds));
+    std::printf("\n| memory, MB | resident with the records | peak in the upload and first frame | settled |\n"
+                "|---|---|---|---|\n");
+    for (const char* road : {"library", "plain"}) {
+        const MemoryFigures mf = memoryOf(road, 0, gOpt.parts);
+        std::printf("| %s | %.1f | %.1f (+%.1f) | %.1f (+%.1f) |\n", road, mf.before, mf.peak, mf.peak - mf.before,
+                    mf.settled, mf.settled - mf.before);
     }
-    libraryFrame("assembly", 1, parts);
-    const double cover = coverage();
-    const auto t = bench::alternate(gOpt.rounds, {
-        [&] { return libraryFrame("assembly", 1, parts); },
-        [&] { return plainFrame(d.lit, plain); },
-    });
-    std::printf("\n## Many parts (%d parts of %d triangles, one repaint, coverage %.0f %%)\n\n", parts,
-                gOpt.partTriangles, 100 * cover);
-    std::printf("| road | ms | ÷ plain |\n|---|---|---|\n| library | %.2f | %.2f |\n| plain lit | %.2f | 1.00 |\n",
-                t[0], bench::ratio(t[0], t[1]), t[1]);
-    for (int i = 0; i < parts; ++i) {
-        diVBOBrep_Delete("assembly", i + 1);
-        plainDelete(plain[size_t(i)]);
+}
+
+// Parts of --part-triangles each, from one to ten thousand.
+void partScaling()
+{
+    std::printf("\n## Scaling by parts (parts of %d triangles, %d x %d frame; memory from one upload and first "
+                "frame in a process of its own, MB above the records)\n\n%s",
+                gOpt.partTriangles, gOpt.width, gOpt.height, kAssemblyHead);
+    std::vector<MemoryFigures> library, plain;
+    const int counts[] = {1, 100, 1000, 10000};
+    for (int count : counts) {
+        const Parts parts = makeParts(count, gOpt.partTriangles, gOpt.partTriangles);
+        const int rounds = count >= 10000 ? std::max(3, gOpt.rounds / 2) : gOpt.rounds;
+        char label[32];
+        std::snprintf(label, sizeof label, "%d", count);
+        printAssemblyRow(label, measureAssembly("scaling by parts", parts, rounds));
+        std::fflush(stdout);
+        library.push_back(memoryOf("library", 0, count));
+        plain.push_back(memoryOf("plain", 0, count));
+    }
+    std::printf("\n| parts | peak MB | plain peak MB | ÷ | settled MB | plain settled MB | ÷ |\n"
+                "|---|---|---|---|---|---|---|\n");
+    for (size_t i = 0; i < library.size(); ++i) {
+        const double lp = library[i].peak - library[i].before, pp = plain[i].peak - plain[i].before;
+        const double ls = library[i].settled - library[i].before, ps = plain[i].settled - plain[i].before;
+        std::printf("| %d | +%.1f | +%.1f | %.2f | +%.1f | +%.1f | %.2f |\n", counts[i], lp, pp, bench::ratio(lp, pp),
+                    ls, ps, bench::ratio(ls, ps));
     }
 }
 
 void scaling()
 {
-    std::printf("\n## Scaling (faces of %d triangles, %d x %d frame; memory from one upload in a process of its "
-                "own)\n\n", gOpt.face, gOpt.width, gOpt.height);
-    std::printf("| triangles | upload ms | its draw ms | plain upload ms | ÷ (less the draw) | draw ms | plain lit ms | "
-                "÷ | ns / triangle drawn | peak MB | plain peak MB | settled MB | plain settled MB |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+    std::printf("\n## Scaling by triangles (one part in faces of %d triangles, %d x %d frame; memory from one "
+                "upload in a process of its own)\n\n", gOpt.face, gOpt.width, gOpt.height);
+    std::printf("| triangles | coverage library / plain | upload ms | plain upload ms | ÷ | first frame ÷ | draw ms | "
+                "plain lit ms | ÷ | ns / triangle drawn | peak MB | plain peak MB | settled MB | plain settled MB |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     for (long n : {10000L, 100000L, 1000000L, 4000000L}) {
-        auto m = makeMesh(n, gOpt.face);
+        const Parts part = makeParts(1, n, gOpt.face);
         const int rounds = std::max(3, gOpt.rounds / 2);
-        const UploadFigures u = uploadTimes(*m, rounds);
-        const DrawFigures f = drawTimes(*m, rounds);
-        m.reset();
+        const AssemblyFigures f = measureAssembly("scaling by triangles", part, rounds);
         const MemoryFigures lib = memoryOf("library", n), plain = memoryOf("plain", n);
-        std::printf("| %ld | %.1f | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | %.0f | %.0f |\n", n,
-                    u.library, u.draw, u.plain, bench::ratio(u.library - u.draw, u.plain), f.library, f.lit,
-                    bench::ratio(f.library, f.lit), f.library * 1e6 / double(n), lib.peak, plain.peak, lib.settled,
-                    plain.settled);
+        std::printf("| %ld | %.1f / %.1f %% | %.1f | %.1f | %.2f | %.2f | %.2f | %.2f | %.2f | %.1f | %.0f | %.0f | "
+                    "%.0f | %.0f |\n",
+                    n, 100 * f.library.cover, 100 * f.plain.cover, f.library.upload, f.plain.upload,
+                    bench::ratio(f.library.upload, f.plain.upload), bench::ratio(f.library.first, f.plain.first),
+                    f.library.steady, f.plain.steady, bench::ratio(f.library.steady, f.plain.steady),
+                    f.library.steady * 1e6 / double(n), lib.peak, plain.peak, lib.settled, plain.settled);
+        std::fflush(stdout);
     }
 }
 
@@ -626,6 +789,7 @@ int main(int argc, char** argv)
     gOpt.scaling = bench::option(argc, argv, "scaling", 1) != 0;
     gOpt.only = bench::text(argc, argv, "only", "");
     gOpt.memory = bench::text(argc, argv, "memory", "");
+    gOpt.memoryParts = int(bench::option(argc, argv, "memory-parts", 0));
     gOpt.self = argc > 0 ? argv[0] : "";
     display();
     std::printf("# part_draw_bench: display level %d, %s lighting, %s\n", int(TgDisplayLevel),
@@ -644,6 +808,8 @@ int main(int argc, char** argv)
         draw();
     if (wanted("parts"))
         manyParts();
+    if (gOpt.scaling && wanted("part-scaling"))
+        partScaling();
     if (gOpt.scaling && wanted("scaling"))
         scaling();
     TqDispExit();

@@ -95,7 +95,7 @@ int PlGlMakeCurrent(HDC dc, HGLRC rc)
 
 HGLRC PlGlCurrentContext()
 {
-    return currentPair().rc;
+    return currentContext();
 }
 
 int PlGlContextIsCurrent()

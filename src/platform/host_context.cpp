@@ -12,6 +12,14 @@ namespace {
 
 PlDc* gCurrentDc = nullptr;
 PlGlContext* gCurrentRc = nullptr;
+// What was answered last for the thread, believed again only while the
+// window system answers the same context handle (and, for the record, while
+// it still lives): a host may switch contexts between any two calls, and one
+// handle query is all that telling costs. Each EGL or GLX call of the loader
+// is a system call (it checks for a fork), and the buffer entries ask at
+// every call.
+thread_local EGLContext gDesktopEgl = EGL_NO_CONTEXT;
+thread_local PlGlContext* gAnsweredRc = nullptr;
 
 // EGL answers the current context of the bound API only; the library draws
 // with desktop GL, so that is the one asked for, and the host's binding is
@@ -22,21 +30,43 @@ struct EglCurrent {
     EGLSurface draw = EGL_NO_SURFACE, read = EGL_NO_SURFACE;
 };
 
-EglCurrent eglCurrent()
+template <class Query>
+auto withDesktopApi(Query&& query)
 {
     const EGLenum bound = eglQueryAPI();
-    if (bound != EGL_OPENGL_API)
-        eglBindAPI(EGL_OPENGL_API);
-    EglCurrent c;
-    c.context = eglGetCurrentContext();
-    if (c.context != EGL_NO_CONTEXT) {
-        c.display = eglGetCurrentDisplay();
-        c.draw = eglGetCurrentSurface(EGL_DRAW);
-        c.read = eglGetCurrentSurface(EGL_READ);
-    }
-    if (bound != EGL_OPENGL_API && bound != EGL_NONE)
+    if (bound == EGL_OPENGL_API)
+        return query();
+    eglBindAPI(EGL_OPENGL_API);
+    auto answer = query();
+    if (bound != EGL_NONE)
         eglBindAPI(bound);
-    return c;
+    return answer;
+}
+
+// The desktop GL context alone: what every buffer entry asks. A context
+// serves one API, so the handle of the one found last answering again means
+// it is still current, whichever API the host has bound since.
+EGLContext eglCurrentContext()
+{
+    const EGLContext bound = eglGetCurrentContext();
+    if (bound != EGL_NO_CONTEXT && bound == gDesktopEgl)
+        return bound;
+    gDesktopEgl = withDesktopApi([] { return eglGetCurrentContext(); });
+    return gDesktopEgl;
+}
+
+EglCurrent eglCurrent()
+{
+    return withDesktopApi([] {
+        EglCurrent c;
+        c.context = eglGetCurrentContext();
+        if (c.context != EGL_NO_CONTEXT) {
+            c.display = eglGetCurrentDisplay();
+            c.draw = eglGetCurrentSurface(EGL_DRAW);
+            c.read = eglGetCurrentSurface(EGL_READ);
+        }
+        return c;
+    });
 }
 
 EGLSurface readOf(const PlDc& dc)
@@ -159,31 +189,58 @@ bool glxLoaded()
 
 bool anyContextCurrent()
 {
-    if (eglCurrent().context != EGL_NO_CONTEXT)
+    if (eglCurrentContext() != EGL_NO_CONTEXT)
         return true;
     return glxLoaded() && glXGetCurrentContext() != nullptr;
 }
 
 CurrentPair currentPair()
 {
+    CurrentPair pair;
     const EglCurrent egl = eglCurrent();
+    gDesktopEgl = egl.context;
     if (egl.context != EGL_NO_CONTEXT)
-        return eglPair(egl);
-    if (glxLoaded())
-        return glxPair();
-    return {};
+        pair = eglPair(egl);
+    else if (glxLoaded())
+        pair = glxPair();
+    gAnsweredRc = pair.rc;
+    return pair;
+}
+
+PlGlContext* currentContext()
+{
+    PlGlContext* const answered = gAnsweredRc;
+    if (const EGLContext egl = eglCurrentContext(); egl != EGL_NO_CONTEXT) {
+        if (isLiveContext(answered) && answered->api == GlApi::Egl && answered->egl == egl)
+            return answered;
+    } else if (glxLoaded()) {
+        const GLXContext glx = glXGetCurrentContext();
+        if (!glx)
+            return nullptr;
+        if (isLiveContext(answered) && answered->api == GlApi::Glx && answered->glx == glx)
+            return answered;
+    } else {
+        return nullptr;
+    }
+    return currentPair().rc;
 }
 
 void rememberCurrent(PlDc* dc, PlGlContext* rc)
 {
     gCurrentDc = dc;
     gCurrentRc = rc;
+    // A make-current through the layer, or its shut-down, which deletes
+    // every record: the next question asks afresh.
+    gDesktopEgl = EGL_NO_CONTEXT;
+    gAnsweredRc = nullptr;
 }
 
 void forgetCurrent(const void* handle)
 {
     if (handle == gCurrentDc || handle == gCurrentRc)
         rememberCurrent(nullptr, nullptr);
+    if (handle == gAnsweredRc)
+        gAnsweredRc = nullptr;
 }
 
 void releaseGlx()

@@ -73,6 +73,10 @@ struct CurrentPair {
     PlGlContext* rc = nullptr;
 };
 CurrentPair currentPair();
+// The context of currentPair() alone, for the questions asked at every
+// entry: the last answer is kept while the thread's context handle stays
+// the same.
+PlGlContext* currentContext();
 // Whether any desktop GL context is current, without adopting it.
 bool anyContextCurrent();
 // The pair this layer made current last; checked against the thread's

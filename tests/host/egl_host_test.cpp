@@ -269,4 +269,85 @@ TEST_F(RawEglHost, ReleasesInAContextOfAnotherShareGroupAreLeftAndLogged)
     EXPECT_EQ(countGlObjects(), made);
 }
 
+// The host switches between two contexts of its own with plain EGL calls,
+// between two calls of the library, and binds another API while its context
+// stays current. The entries keep their last answer only while the context
+// stays the same: each switch is seen at the next call.
+TEST_F(RawEglHost, EntriesFollowTheHostsOwnSwitchesBetweenTwoContexts)
+{
+    ASSERT_EQ(start(true), 0);
+    HbDi::Context resources;
+    resources.makeCurrent();
+    YkDispPubVars& pub = YkDispPubVars::get(nullptr);
+    pub.dspWin->width = pub.dspWin->height = kSide;
+    ASSERT_EQ(diInitVu(0, double(kSide)), 0);
+    pub.dspWin->views[0].visible = 1;
+    diSetVu(0);
+    DspSetVu();
+    glViewport(0, 0, kSide, kSide);
+    const auto drawnAtCentre = [&] {
+        glClearColor(kHostBackground[0] / 255.0f, kHostBackground[1] / 255.0f, kHostBackground[2] / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        diDrawSetupFaceOpaque();
+        EXPECT_EQ(diVBOBrepFace_Draw("host", 1), 1);
+        glFinish();
+        return !isHostBackground(pixelAt(kSide / 2, kSide / 2)) && isHostBackground(pixelAt(1, 1));
+    };
+    HostSquare square;
+    ASSERT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, nullptr, &square.rec), 0);
+    ASSERT_EQ(diVBOBrepFace_Create("host", 1), 0);
+    ASSERT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, nullptr, &square.rec), 0);
+    ASSERT_EQ(diVBOBrepFace_Create("host", 2), 0);
+    EXPECT_TRUE(drawnAtCentre());
+    const unsigned long ours = PlGlShareGroup(PlGlCurrentContext());
+
+    // A second context of the host's, sharing nothing, whose own buffers
+    // carry the names that the part's buffers have in the first.
+    EGLConfig config = nullptr;
+    EGLint count = 0, id = 0;
+    ASSERT_TRUE(eglQueryContext(display_, context_, EGL_CONFIG_ID, &id));
+    const EGLint byId[] = {EGL_CONFIG_ID, id, EGL_NONE};
+    ASSERT_TRUE(eglChooseConfig(display_, byId, &config, 1, &count) && count == 1);
+    const EGLint size[] = {EGL_WIDTH, kSide, EGL_HEIGHT, kSide, EGL_NONE};
+    EGLSurface otherSurface = eglCreatePbufferSurface(display_, config, size);
+    ASSERT_NE(otherSurface, EGL_NO_SURFACE);
+    EGLContext other = eglCreateContext(display_, config, EGL_NO_CONTEXT, nullptr);
+    ASSERT_NE(other, EGL_NO_CONTEXT);
+    ASSERT_TRUE(eglMakeCurrent(display_, otherSurface, otherSurface, other));
+    EXPECT_NE(PlGlShareGroup(PlGlCurrentContext()), ours) << "the switch was not seen";
+    std::vector<GLuint> own(256);
+    glGenBuffers(GLsizei(own.size()), own.data());
+    for (GLuint b : own) {
+        glBindBuffer(GL_ARRAY_BUFFER, b);
+        glBufferData(GL_ARRAY_BUFFER, 4, nullptr, GL_STATIC_DRAW);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    diVBOBrepFace_Delete("host", 2);
+    for (GLuint b : own)
+        EXPECT_TRUE(glIsBuffer(b)) << "buffer " << b << " of the other context was deleted under the part's name";
+    glDeleteBuffers(GLsizei(own.size()), own.data());
+
+    // Nothing current: every entry refuses, though the last answer was yes.
+    ASSERT_TRUE(eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT));
+    EXPECT_EQ(diVBOBrepFace_Add(nullptr, 0, 0, 0, nullptr, &square.rec), 1);
+    EXPECT_EQ(diVBOBrepFace_Create("host", 3), 1);
+    EXPECT_EQ(diVBOBrepFace_Draw("host", 1), 0);
+
+    // Back in the first context with another API bound: the context is
+    // still the desktop one, and the host's binding is left as it was.
+    ASSERT_TRUE(eglMakeCurrent(display_, surface_, surface_, context_));
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_ES_API));
+    EXPECT_NE(PlGlCurrentContext(), nullptr);
+    EXPECT_EQ(PlGlShareGroup(PlGlCurrentContext()), ours);
+    EXPECT_TRUE(drawnAtCentre()) << "the part was lost in the other context";
+    EXPECT_EQ(eglQueryAPI(), EGL_OPENGL_ES_API);
+    ASSERT_TRUE(eglBindAPI(EGL_OPENGL_API));
+    const GlObjects before = countGlObjects();
+    diVBOBrepFace_Delete("host", 1);
+    EXPECT_EQ(countGlObjects().buffers, before.buffers - 2) << "the part's two buffers go in their own context";
+
+    eglDestroyContext(display_, other);
+    eglDestroySurface(display_, otherSurface);
+}
+
 }  // namespace

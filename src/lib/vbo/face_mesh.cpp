@@ -136,9 +136,10 @@ void faceMeshNormals(const _DfaceMesh& face, MeshForm form, float* normals)
     });
 }
 
-void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
-                      double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
-                      std::vector<uint32_t>& indices)
+size_t faceMeshTriangles(const _DfaceMesh& face, MeshForm form) { return triangleCount(face, form); }
+
+void faceMeshWrite(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures, double& maxK,
+                   double& maxH, _Dlimit3& box, uint32_t base, float* out, uint32_t* tri)
 {
     const size_t n = size_t(face.vertexCount);
     std::vector<float> facetNormals;
@@ -148,9 +149,6 @@ void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, b
         faceMeshNormals(face, form, facetNormals.data());
         normals = facetNormals.data();
     }
-    const uint32_t base = uint32_t(vertices.size() / kFaceVertexFloats);
-    const size_t stride = 3 + (withNormals ? 3 : 0) + (withCurvatures ? 2 : 0);
-    float* out = appendSpace(vertices, n * stride);
     _Dlimit3 b = box;
     for (size_t v = 0; v < n; ++v) {
         const float* p = face.positions + 3 * v;
@@ -188,13 +186,23 @@ void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, b
         }
     }
     box = b;
-    uint32_t* tri = appendSpace(indices, 3 * triangleCount(face, form));
     forEachTriangle(face, form, [&](int a, int b2, int c, int, bool) {
         tri[0] = base + uint32_t(a);
         tri[1] = base + uint32_t(b2);
         tri[2] = base + uint32_t(c);
         tri += 3;
     });
+}
+
+void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
+                      double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
+                      std::vector<uint32_t>& indices)
+{
+    const uint32_t base = uint32_t(vertices.size() / kFaceVertexFloats);
+    const size_t stride = 3 + (withNormals ? 3 : 0) + (withCurvatures ? 2 : 0);
+    float* out = appendSpace(vertices, size_t(face.vertexCount) * stride);
+    uint32_t* tri = appendSpace(indices, 3 * triangleCount(face, form));
+    faceMeshWrite(face, form, withNormals, withCurvatures, maxK, maxH, box, base, out, tri);
 }
 
 void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices)

@@ -17,6 +17,7 @@
 #include "shaders/entity_internal.h"
 #include "vbo/vbo_internal.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -47,9 +48,58 @@ constexpr int kVisualDecals = 3;
 // faces with their attributes only.
 constexpr int kPassAllFacesUnnamed = 4;
 
+// An array filled face by face in blocks that never move: each face is
+// written once, in place, with no copy when the array grows and no zeroing
+// of what is about to be written, and uploaded block by block. The blocks
+// grow with the array, so a large part takes a few dozen of them.
+template <class T>
+class BlockArray {
+public:
+    // Room for count more elements, uninitialised.
+    T* append(size_t count)
+    {
+        if (blocks_.empty() || blocks_.back().capacity - blocks_.back().size < count) {
+            const size_t capacity = std::max({count, size_, size_t(kFirstBlock)});
+            blocks_.push_back({std::unique_ptr<T[]>(new T[capacity]), 0, capacity});
+            held_ += capacity;
+        }
+        Block& b = blocks_.back();
+        T* at = b.data.get() + b.size;
+        b.size += count;
+        size_ += count;
+        return at;
+    }
+    size_t size() const { return size_; }
+    size_t heldBytes() const { return held_ * sizeof(T); }
+    // Into the buffer object bound to target.
+    void upload(GLenum target) const
+    {
+        if (blocks_.size() == 1) {
+            glBufferData(target, GLsizeiptr(size_ * sizeof(T)), blocks_[0].data.get(), GL_STATIC_DRAW);
+            return;
+        }
+        glBufferData(target, GLsizeiptr(size_ * sizeof(T)), nullptr, GL_STATIC_DRAW);
+        size_t offset = 0;
+        for (const Block& b : blocks_) {
+            glBufferSubData(target, GLintptr(offset), GLsizeiptr(b.size * sizeof(T)), b.data.get());
+            offset += b.size * sizeof(T);
+        }
+    }
+
+private:
+    // A small part's faces fit in the first block.
+    static constexpr size_t kFirstBlock = 4096 / sizeof(T);
+    struct Block {
+        std::unique_ptr<T[]> data;
+        size_t size, capacity;
+    };
+    std::vector<Block> blocks_;
+    size_t size_ = 0, held_ = 0;
+};
+
 struct FaceGroup {
-    std::vector<float> vertices;
-    std::vector<uint32_t> indices;
+    BlockArray<float> vertices;
+    BlockArray<uint32_t> indices;
     std::vector<float> texCoords;
     int materialId = 0, decalId = 0, decalId2 = 0;
     int texComponents = 0;
@@ -83,13 +133,28 @@ bool sectionOn(const YkDispPubVars& v)
     return s && s->enabled;
 }
 
+// Bytes the collection holds in its arrays.
+size_t heldBytes(const PartFaceList& list)
+{
+    size_t bytes = 0;
+    for (const FaceGroup& g : list.groups)
+        bytes += g.vertices.heldBytes() + g.indices.heldBytes() + g.texCoords.capacity() * sizeof(float);
+    return bytes;
+}
+
 // The collection of a large part is freed once its buffers hold it; the
 // allocator would keep much of it for later, and the host sees that as the
-// part's cost. Hand it back.
-void returnFreedMemory()
+// part's cost. Handing it back walks the whole heap, which costs more than
+// a small part's upload: it is done only after a collection of this size.
+constexpr size_t kReturnMemoryBytes = size_t(16) << 20;
+
+void returnFreedMemory(size_t freedBytes)
 {
 #ifdef __GLIBC__
-    malloc_trim(0);
+    if (freedBytes >= kReturnMemoryBytes)
+        malloc_trim(0);
+#else
+    (void)freedBytes;
 #endif
 }
 
@@ -144,8 +209,14 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
     box = list.box;
     maxK = list.maxK;
     maxH = list.maxH;
-    std::vector<std::vector<float>> coords;
-    coords.reserve(n);
+    for (auto* v : {&vertexBuffers, &indexBuffers})
+        v->reserve(n);
+    indexCounts.reserve(n);
+    for (auto* v : {&materialIds, &decalIds, &decalIds2, &texComponents})
+        v->reserve(n);
+    materialNames.reserve(n);
+    attributes.reserve(n);
+    bool textured = false;
     for (size_t i = 0; i < n; ++i) {
         FaceGroup& g = list.groups[i];
         vertexBuffers.push_back(names[2 * i]);
@@ -154,15 +225,29 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
         materialIds.push_back(g.materialId);
         decalIds.push_back(g.decalId);
         decalIds2.push_back(g.decalId2);
-        materialNames.push_back(g.materialName);
+        materialNames.push_back(std::move(g.materialName));
         texComponents.push_back(g.texComponents);
         attributes.push_back(g.attributes);
-        coords.push_back(g.texCoords);
         if (g.attributes.transparency)
             hasTransparency = 1;
-        vbo::uploadMesh(names[2 * i], names[2 * i + 1], g.vertices, g.indices);
+        textured = textured || g.texComponents != 0;
+        if (g.vertices.size() == 0 || g.indices.size() == 0)
+            continue;
+        glBindBuffer(GL_ARRAY_BUFFER, names[2 * i]);
+        g.vertices.upload(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, names[2 * i + 1]);
+        g.indices.upload(GL_ELEMENT_ARRAY_BUFFER);
     }
-    texture = new PartFaceTxtrVBO(id, texComponents, coords);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    // Most parts carry no texture coordinates: no texture buffers for them.
+    if (textured) {
+        std::vector<std::vector<float>> coords;
+        coords.reserve(n);
+        for (FaceGroup& g : list.groups)
+            coords.push_back(std::move(g.texCoords));
+        texture = new PartFaceTxtrVBO(id, texComponents, coords);
+    }
 }
 
 PartFaceVBO::~PartFaceVBO()
@@ -350,8 +435,11 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
             group->materialName = materialName ? materialName : "";
             group->attributes = face->attributes;
         }
-        vbo::faceMeshToArrays(*face, vbo::MeshForm::Runs, true, true, list.maxK, list.maxH, list.box,
-                              group->vertices, group->indices);
+        const uint32_t base = uint32_t(group->vertices.size() / vbo::kFaceVertexFloats);
+        float* vertices = group->vertices.append(size_t(face->vertexCount) * vbo::kFaceVertexFloats);
+        uint32_t* indices = group->indices.append(3 * vbo::faceMeshTriangles(*face, vbo::MeshForm::Runs));
+        vbo::faceMeshWrite(*face, vbo::MeshForm::Runs, true, true, list.maxK, list.maxH, list.box, base, vertices,
+                           indices);
         vbo::faceMeshTexcoords(*face, group->texCoords);
     } catch (...) {
         TgVBOPartDisp = 0;
@@ -361,14 +449,16 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
 
 int diVBOBrepFace_Create(const char* name, int id)
 {
-    if (vbo::entryRefused() || partFaces().groups.empty())
+    // The store refuses without a context, as an empty collection is refused.
+    if (partFaces().groups.empty())
         return 1;
     return vbo::storeNamed(vbo::keyName(name), id, true, [id] {
         auto buffer = std::make_unique<HbDi::PartFaceVBO>(id);
         // The buffers hold the collection now: it goes before the first draw,
         // so that the draw's own memory does not come on top of it.
+        const size_t held = heldBytes(partFaces());
         vbo::partFacesClear();
-        returnFreedMemory();
+        returnFreedMemory(held);
         return buffer.release();
     });
 }

@@ -86,6 +86,14 @@ MORVEL_DISP_API bool faceMeshValid(const _DfaceMesh& face, MeshForm form);
 MORVEL_DISP_API void faceMeshToArrays(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
                       double& maxK, double& maxH, _Dlimit3& box, std::vector<float>& vertices,
                       std::vector<uint32_t>& indices);
+// The triangles the record makes, from its run lengths.
+MORVEL_DISP_API size_t faceMeshTriangles(const _DfaceMesh& face, MeshForm form);
+// What faceMeshToArrays appends, written in place: vertexCount vertices of
+// the flags' layout at `vertices` and faceMeshTriangles triples, offset by
+// `base`, at `indices`.
+MORVEL_DISP_API void faceMeshWrite(const _DfaceMesh& face, MeshForm form, bool withNormals, bool withCurvatures,
+                                   double& maxK, double& maxH, _Dlimit3& box, uint32_t base, float* vertices,
+                                   uint32_t* indices);
 // The triangles as index triples, without offset.
 MORVEL_DISP_API void faceMeshToTriangles(const _DfaceMesh& face, MeshForm form, std::vector<uint32_t>& indices);
 // |components| floats a vertex; nothing without components.
