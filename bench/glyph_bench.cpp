@@ -93,7 +93,8 @@ GLuint plainProgram()
 struct Display {
     bench::Headless headless = bench::startHeadless("glyph_bench", gOpt.width, gOpt.height);
     std::unique_ptr<HbDi::Context> context;
-    GLuint program = 0, vao = 0, vbo = 0, ibo = 0;
+    GLuint program = 0;
+    std::unique_ptr<bench::PlainMesh> mesh;
     // The view's projection as the library sets it for the frame, taken
     // once: the baseline's own uniform, so nothing the library leaves set
     // later changes what the baseline draws.
@@ -118,25 +119,8 @@ struct Display {
         glGetFloatv(GL_PROJECTION_MATRIX, projection);
         diShaderOff();
         program = plainProgram();
-        GLint previous = 0;
-        glGetIntegerv(GL_VERTEX_ARRAY_BINDING, &previous);
-        glGenVertexArrays(1, &vao);
-        glBindVertexArray(vao);
-        glGenBuffers(1, &vbo);
-        glBindBuffer(GL_ARRAY_BUFFER, vbo);
-        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(gStrips.vertices.size() * sizeof(float)), gStrips.vertices.data(),
-                     GL_STATIC_DRAW);
-        glGenBuffers(1, &ibo);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(gStrips.indices.size() * sizeof(uint32_t)),
-                     gStrips.indices.data(), GL_STATIC_DRAW);
         // Exactly the two arrays the baseline reads, in its own array object.
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<void*>(12));
-        glBindVertexArray(GLuint(previous));
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        mesh = std::make_unique<bench::PlainMesh>(gStrips.vertices, gStrips.indices);
     }
 };
 
@@ -176,7 +160,7 @@ double plainFrame()
     // The arrows are closed solids: their back faces are hidden anyway.
     glEnable(GL_CULL_FACE);
     glUseProgram(d.program);
-    glBindVertexArray(d.vao);
+    glBindVertexArray(d.mesh->vao);
     glUniformMatrix4fv(glGetUniformLocation(d.program, "proj"), 1, GL_FALSE, d.projection);
     const GLint mv = glGetUniformLocation(d.program, "mv");
     const float size = diArrowSize() * 0.5f;

@@ -51,9 +51,7 @@ float tag(Input& in)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startLibrary(400, 400);
-    diSetVu(0);
-    DspSetVu();
+    startLibraryInView(400, 400);
     return 0;
 }
 

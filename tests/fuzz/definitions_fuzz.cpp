@@ -113,9 +113,7 @@ void sheets(const std::vector<uint8_t>& bytes)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startLibrary(200, 200);
-    diSetVu(0);
-    DspSetVu();
+    startLibraryInView(200, 200);
     return 0;
 }
 

@@ -2,7 +2,9 @@
 
 #include <morvel/core.h>
 #include <morvel/disp/module.h>
+#include <morvel/disp/pipeline.h>
 #include <morvel/disp/startup.h>
+#include <morvel/disp/views.h>
 #include <morvel/platform.h>
 
 #include <EGL/egl.h>
@@ -81,6 +83,13 @@ void startLibrary(int width, int height)
     context->makeCurrent();
     gHostContext = eglGetCurrentContext();
     gHostSurface = eglGetCurrentSurface(EGL_DRAW);
+}
+
+void startLibraryInView(int width, int height)
+{
+    startLibrary(width, height);
+    diSetVu(0);
+    DspSetVu();
 }
 
 void checkHostContext()

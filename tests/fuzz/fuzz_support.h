@@ -92,6 +92,8 @@ void quietLog();
 // own, the library started in it and a rendering context of the module
 // current; the process exits when this fails.
 void startLibrary(int width, int height);
+// The same, with view 0 of the window made the active view.
+void startLibraryInView(int width, int height);
 // Whatever an input drew, the host's context and surface are still the
 // current ones.
 void checkHostContext();

@@ -40,9 +40,7 @@ bool finite(const float* v, int n)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    morvel::fuzz::startLibrary(64, 64);
-    diSetVu(0);
-    DspSetVu();
+    morvel::fuzz::startLibraryInView(64, 64);
     return 0;
 }
 

@@ -56,9 +56,7 @@ void removeAll(const std::set<std::string>& names)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    morvel::fuzz::startLibrary(64, 64);
-    diSetVu(0);
-    DspSetVu();
+    morvel::fuzz::startLibraryInView(64, 64);
     return 0;
 }
 

@@ -47,9 +47,7 @@ void checkTiling(int answer, int width, int height, int tw, int th, int columns,
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    morvel::fuzz::startLibrary(64, 64);
-    diSetVu(0);
-    DspSetVu();
+    morvel::fuzz::startLibraryInView(64, 64);
     return 0;
 }
 

@@ -49,9 +49,7 @@ TsPlotParam a4()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    morvel::fuzz::startLibrary(64, 64);
-    diSetVu(0);
-    DspSetVu();
+    morvel::fuzz::startLibraryInView(64, 64);
     return 0;
 }
 

@@ -96,9 +96,7 @@ void draw(Input& in)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    startLibrary(400, 400);
-    diSetVu(0);
-    DspSetVu();
+    startLibraryInView(400, 400);
     return 0;
 }
 

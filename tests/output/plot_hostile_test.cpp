@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include "support/errlog.h"
+#include "support/file_checks.h"
 #include "support/plot_params.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
 
@@ -25,14 +24,6 @@ constexpr int kAlertNonFinite = 230;
 constexpr int kAlertSettings = 231;
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 constexpr double kInf = std::numeric_limits<double>::infinity();
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 int run(const std::string& cmd)
 {
@@ -106,13 +97,13 @@ TEST_F(PlotHostile, NonFiniteCoordinatesAreLeftOutOfTheFile)
             });
             EXPECT_TRUE(log.has("Disp.ALERT", kAlertNonFinite)) << d.name;
             ASSERT_EQ(d.close(), 0) << d.name;
-            const std::string file = readFile(path);
+            const std::string file = morvel::test::fileText(path);
             for (const char* word : {"nan", "inf", "NAN", "INF"})
                 EXPECT_EQ(file.find(word), std::string::npos) << d.name << " " << word;
         }
     // Ghostscript reads the PostScript file to its end.
-    EXPECT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox nan.PostScript"), 0) << readFile("tool.log");
-    EXPECT_EQ(readFile("tool.log").find("Error"), std::string::npos) << readFile("tool.log");
+    EXPECT_EQ(run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox nan.PostScript"), 0) << morvel::test::fileText("tool.log");
+    EXPECT_EQ(morvel::test::fileText("tool.log").find("Error"), std::string::npos) << morvel::test::fileText("tool.log");
 }
 
 // Settings that are not finite, or a paper no device unit can hold, are
@@ -175,13 +166,13 @@ TEST_F(PlotHostile, HpglLabelTextCannotRunAsCommands)
         EXPECT_EQ(t.text(p, "A\x03SP0;PU0,0PD40000,0;\x1b.\x7f"), 0);
     });
     ASSERT_EQ(d_hpgl_close(), 0);
-    const std::string file = readFile("label.hpgl");
+    const std::string file = morvel::test::fileText("label.hpgl");
     EXPECT_NE(file.find("LBASP0;PU0,0PD40000,0;.\x03"), std::string::npos) << file;
     // Past the label's own terminator the file holds the close alone.
     const size_t label = file.find("LBA");
     ASSERT_NE(label, std::string::npos);
     EXPECT_EQ(file.substr(file.find('\x03', label) + 1), "PUSP0;");
-    EXPECT_EQ(run("hp2xx -m pbm -d 100 -f label.pbm label.hpgl"), 0) << readFile("tool.log");
+    EXPECT_EQ(run("hp2xx -m pbm -d 100 -f label.pbm label.hpgl"), 0) << morvel::test::fileText("tool.log");
 }
 
 }  // namespace
