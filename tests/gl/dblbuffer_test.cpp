@@ -2,6 +2,7 @@
 // window (front and back are real there), echo copies and flushing.
 
 #include <morvel/disp/dblbuffer.h>
+#include <morvel/disp/glmodes.h>
 #include <morvel/disp/globals.h>
 
 #include <cstdlib>
@@ -119,6 +120,71 @@ TEST_F(DblBuffer, EchoCopyOfARectangleAndFlushes)
     diFlushDo(0);
     diFlush();
     diFinish();
+}
+
+// A frame-buffer object bound in the window's place (a toolkit's window) has
+// one colour buffer, always shown: in every buffer mode the switches keep
+// double buffering off, leave its draw buffer alone, clear and present
+// nothing, and the drawing stays in it. Bound to the window again, the
+// switch selects the back buffer as before. The fixture fails on any GL error.
+TEST_F(DblBuffer, UnderAFramebufferObjectDrawingIsSingleBufferedInIt)
+{
+    GLuint colour = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &colour);
+    glBindRenderbuffer(GL_RENDERBUFFER, colour);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width(), height());
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, colour);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+
+    static int clears = 0;
+    clears = 0;
+    pub().devTable.clear = [](int, _Dcolor, const _Dcolor*, int) {
+        ++clears;
+        return 0;
+    };
+    pub().drawTime = 1000;  // the copy path of modes 1 and 2
+    const uint8_t drawingFront = glDrawingFront;
+    for (int mode : {kBufferSelect, kBufferCopy, kBufferCopyBoth, kBufferSingle}) {
+        SCOPED_TRACE(mode);
+        bufferMode() = mode;
+        EXPECT_EQ(diDblBufferSwitch(1, kSwapHintRect, 0, 0, 10, 10), 0);
+        EXPECT_EQ(glDblBufferOn, 0);
+        EXPECT_EQ(drawBuffer(), GL_COLOR_ATTACHMENT0);
+        EXPECT_EQ(diDblBufferSwitch(0, 0), 0);
+        EXPECT_EQ(drawBuffer(), GL_COLOR_ATTACHMENT0);
+    }
+    bufferMode() = kBufferSelect;
+    EXPECT_EQ(clears, 0);
+    diDblBufferEcho(1);
+    EXPECT_EQ(glDblBufferOn, 0);
+    EXPECT_EQ(drawBuffer(), GL_COLOR_ATTACHMENT0);
+    diDblBufferEcho(0);
+    EXPECT_EQ(diDblBufferSwap(1), 0);
+    EXPECT_EQ(glDrawingFront, drawingFront);
+    for (int which : {0, 1, 2, 3}) {
+        EXPECT_EQ(diDrawBufferSet(which), 0);
+        EXPECT_EQ(drawBuffer(), GL_COLOR_ATTACHMENT0) << which;
+    }
+
+    diDblBufferSwitch(1, 0);
+    glClearColor(0, 1, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    diDblBufferSwitch(0, 0);
+    EXPECT_EQ(readPixel(5, 5)[1], 255);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    EXPECT_TRUE(isBackground(5, 5));
+
+    EXPECT_EQ(diDblBufferSwitch(1, 0), 0);
+    EXPECT_EQ(glDblBufferOn, 1);
+    EXPECT_EQ(drawBuffer(), GL_BACK);
+    EXPECT_EQ(diDblBufferSwitch(0, 0), 0);
+    EXPECT_EQ(drawBuffer(), GL_FRONT);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &colour);
 }
 
 // Xlib reached at run time: this test program is not linked with it.

@@ -1,8 +1,9 @@
 // The GL state a host relies on comes back as the host left it from every
 // entry it calls around its own drawing: a host program, vertex array
 // object, array and element buffers, enabled arrays, a texture on unit 3,
-// its frame buffer object, viewport, scissor and matrix mode, taken before
-// and compared after each entry. And a host that draws with client arrays
+// its frame buffer object and its draw and read buffers, viewport, scissor
+// and matrix mode, taken before and compared after each entry; the draws
+// reach the host's frame buffer object. And a host that draws with client arrays
 // right after a repaint of part faces draws what it means to.
 #include "host/egl_context.h"
 #include "host/host_test.h"
@@ -31,6 +32,13 @@ using namespace morvel::test;
 constexpr int kSide = 128;
 constexpr int kHostUnit = 3;
 constexpr int kGenericArraysRead = 8;
+// What the host's frame buffer holds before each entry.
+constexpr uint8_t kUnreached[3] = {255, 0, 255};
+
+bool isUnreached(const std::array<uint8_t, 4>& px)
+{
+    return px[0] == kUnreached[0] && px[1] == kUnreached[1] && px[2] == kUnreached[2];
+}
 
 // What the test reads of the host's state, independently of the library.
 struct HostState {
@@ -38,7 +46,7 @@ struct HostState {
     bool client[4] = {};
     bool generic[kGenericArraysRead] = {};
     GLint activeTexture = 0, unitTexture = 0, unit0Texture = 0;
-    GLint drawFramebuffer = 0, readFramebuffer = 0;
+    GLint drawFramebuffer = 0, readFramebuffer = 0, drawBuffer = 0, readBuffer = 0;
     GLint viewport[4] = {}, scissor[4] = {};
     bool scissorTest = false;
     GLint matrixMode = 0;
@@ -66,6 +74,8 @@ struct HostState {
         glActiveTexture(GLenum(s.activeTexture));
         glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &s.drawFramebuffer);
         glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &s.readFramebuffer);
+        glGetIntegerv(GL_DRAW_BUFFER, &s.drawBuffer);
+        glGetIntegerv(GL_READ_BUFFER, &s.readBuffer);
         glGetIntegerv(GL_VIEWPORT, s.viewport);
         glGetIntegerv(GL_SCISSOR_BOX, s.scissor);
         s.scissorTest = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
@@ -86,7 +96,8 @@ struct HostState {
             o << ' ' << b;
         o << "\nactive texture 0x" << std::hex << activeTexture << std::dec << "\ntexture on unit 3 "
           << unitTexture << "\ntexture on unit 0 " << unit0Texture << "\ndraw frame buffer " << drawFramebuffer
-          << "\nread frame buffer " << readFramebuffer << "\nviewport " << viewport[0] << ' ' << viewport[1] << ' '
+          << "\nread frame buffer " << readFramebuffer << "\ndraw buffer 0x" << std::hex << drawBuffer
+          << "\nread buffer 0x" << readBuffer << std::dec << "\nviewport " << viewport[0] << ' ' << viewport[1] << ' '
           << viewport[2] << ' ' << viewport[3] << "\nscissor " << scissor[0] << ' ' << scissor[1] << ' '
           << scissor[2] << ' ' << scissor[3] << " on " << scissorTest << "\nmatrix mode 0x" << std::hex
           << matrixMode << '\n';
@@ -227,11 +238,15 @@ protected:
         return r;
     }
 
-    // The host's state: its program, its own vertex array object or 0,
-    // buffers, arrays on, a texture on unit 3, the projection matrix mode,
-    // a scissor and a viewport of its own, and its frame buffer.
-    void setHostState(bool ownVertexArray, bool ownFramebuffer)
+    // The host's state: its frame buffer, filled with a colour that no
+    // entry draws, its program, its own vertex array object or 0, buffers,
+    // arrays on, a texture on unit 3, the projection matrix mode, a scissor
+    // and a viewport of its own.
+    void setHostState(bool ownVertexArray)
     {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
+        glClearColor(kUnreached[0] / 255.0f, kUnreached[1] / 255.0f, kUnreached[2] / 255.0f, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
         glUseProgram(program_);
         glBindVertexArray(ownVertexArray ? vao_ : 0);
         glBindBuffer(GL_ARRAY_BUFFER, arrayBuffer_);
@@ -245,8 +260,6 @@ protected:
         glScissor(7, 9, 50, 60);
         glEnable(GL_SCISSOR_TEST);
         glViewport(2, 4, 100, 90);
-        if (ownFramebuffer)
-            glBindFramebuffer(GL_FRAMEBUFFER, framebuffer_);
     }
 
     // Back to a plain state: nothing of the host's bound.
@@ -286,17 +299,24 @@ protected:
 // as the shut-down.
 enum class Phase { Started, StartUp, ShutDown };
 
-// Whether the host's frame buffer object is bound: not for the entries that
-// switch between the window's front and back buffers, which a frame buffer
-// object does not have.
-enum class Target { HostFramebuffer, Window };
+// Whether the entry draws the scene into the host's frame buffer: the draw
+// drivers do, the off-screen renders and the exports draw elsewhere.
+enum class Draws { Scene, Elsewhere };
 
 struct Entry {
     const char* name;
     Phase phase;
-    Target target;
+    Draws draws;
     std::function<int()> call;
 };
+
+// A damaged rectangle over the whole window: with quick fill, the window
+// repair mode by default, the repaint switches to the back buffer around it.
+int quickFillRepaint()
+{
+    const float rect[4] = {0, kSide - 1, 0, kSide - 1};
+    return diWinRepaint(rect);
+}
 
 int offScreen()
 {
@@ -335,25 +355,26 @@ int imageExport()
 TEST_F(HostState_, EveryEntryGivesTheHostsStateBack)
 {
     const Entry entries[] = {
-        {"diDrawEachVu", Phase::Started, Target::HostFramebuffer, [] { return diDrawEachVu(0, 1); }},
-        {"diDrawWorld", Phase::Started, Target::HostFramebuffer, [] { return diDrawWorld(); }},
-        {"diDrawActVuNoDblBuff", Phase::Started, Target::HostFramebuffer, [] { return diDrawActVuNoDblBuff(); }},
-        {"diRedrawActVuNoWidget", Phase::Started, Target::Window, [] { return diRedrawActVuNoWidget(); }},
-        {"diWinRepaint", Phase::Started, Target::HostFramebuffer, [] { return diWinRepaint(nullptr); }},
-        {"diOSRScreen2Pixels", Phase::Started, Target::HostFramebuffer, offScreen},
-        {"diOSRWireObj2Pixels", Phase::Started, Target::HostFramebuffer, offScreenObject},
-        {"TqImgExport", Phase::Started, Target::HostFramebuffer, imageExport},
-        {"PlotBmp", Phase::Started, Target::HostFramebuffer, [] { return PlotBmp("host_plot.bmp"); }},
-        {"PlotTiff", Phase::Started, Target::HostFramebuffer, [] { return PlotTiff("host_plot.tif"); }},
-        {"PlotPcl", Phase::Started, Target::HostFramebuffer, [] { return PlotPcl("host_plot.pcl"); }},
+        {"diDrawEachVu", Phase::Started, Draws::Scene, [] { return diDrawEachVu(0, 1); }},
+        {"diDrawWorld", Phase::Started, Draws::Scene, [] { return diDrawWorld(); }},
+        {"diDrawActVuNoDblBuff", Phase::Started, Draws::Scene, [] { return diDrawActVuNoDblBuff(); }},
+        {"diRedrawActVuNoWidget", Phase::Started, Draws::Scene, [] { return diRedrawActVuNoWidget(); }},
+        {"diWinRepaint", Phase::Started, Draws::Scene, [] { return diWinRepaint(nullptr); }},
+        {"diWinRepaint (quick fill)", Phase::Started, Draws::Scene, quickFillRepaint},
+        {"diOSRScreen2Pixels", Phase::Started, Draws::Elsewhere, offScreen},
+        {"diOSRWireObj2Pixels", Phase::Started, Draws::Elsewhere, offScreenObject},
+        {"TqImgExport", Phase::Started, Draws::Elsewhere, imageExport},
+        {"PlotBmp", Phase::Started, Draws::Elsewhere, [] { return PlotBmp("host_plot.bmp"); }},
+        {"PlotTiff", Phase::Started, Draws::Elsewhere, [] { return PlotTiff("host_plot.tif"); }},
+        {"PlotPcl", Phase::Started, Draws::Elsewhere, [] { return PlotPcl("host_plot.pcl"); }},
         {"TqDispInit",
          Phase::StartUp,
-         Target::HostFramebuffer,
+         Draws::Elsewhere,
          [] {
              HDC dc = PlGlCurrentDc();
              return TqDispInit(0, &dc);
          }},
-        {"TqDispExit", Phase::ShutDown, Target::HostFramebuffer, [] { return TqDispExit(); }},
+        {"TqDispExit", Phase::ShutDown, Draws::Elsewhere, [] { return TqDispExit(); }},
     };
     for (const Entry& e : entries) {
         for (bool ownVertexArray : {true, false}) {
@@ -361,7 +382,7 @@ TEST_F(HostState_, EveryEntryGivesTheHostsStateBack)
             if (e.phase != Phase::StartUp)
                 start();
             ASSERT_FALSE(HasFatalFailure()) << what;
-            setHostState(ownVertexArray, e.target == Target::HostFramebuffer);
+            setHostState(ownVertexArray);
             ASSERT_TRUE(gGlErrors.empty()) << gGlErrors.front();
             const HostState before = HostState::read();
             EXPECT_EQ(e.call(), 0) << what;
@@ -374,6 +395,14 @@ TEST_F(HostState_, EveryEntryGivesTheHostsStateBack)
                 scene();
             } else {
                 EXPECT_EQ(HostState::read().text(), before.text()) << what;
+                if (e.draws == Draws::Scene) {
+                    // Read from the host's frame buffer, bound again as it was.
+                    glFinish();
+                    const auto centre = pixelAt(kSide / 2, kSide / 2), corner = pixelAt(1, 1);
+                    EXPECT_FALSE(isUnreached(centre) || isHostBackground(centre))
+                        << what << ": the part faces did not reach the host's frame buffer";
+                    EXPECT_TRUE(isHostBackground(corner)) << what << ": the clear did not reach the host's frame buffer";
+                }
                 clearHostState();
             }
             for (const std::string& m : gGlErrors)

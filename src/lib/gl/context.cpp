@@ -106,20 +106,12 @@ int glInitialState()
     diMultiSample(1);
     YkGLBlendFuncTrans();
     // A toolkit's window may be a frame-buffer object of its own, bound
-    // now: its colour attachment is where drawing goes, and GL_BACK is no
-    // buffer of it.
-    GLint drawFramebuffer = 0, readFramebuffer = 0;
-    if (epoxy_gl_version() >= kFlagsVersion || epoxy_has_gl_extension("GL_ARB_framebuffer_object")) {
-        glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &drawFramebuffer);
-        glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &readFramebuffer);
-    }
-    if (readFramebuffer == 0)
-        glReadBuffer(GL_BACK);
+    // now: its colour attachment is where drawing goes.
+    gldev::windowReadBuffer(GL_BACK);
     YkGLDither(0);
     glRasterPos2i(0, 0);
     YkGLDither(1);
-    if (drawFramebuffer == 0)
-        glDrawBuffer(GL_BACK);
+    gldev::windowDrawBuffer(GL_BACK);
     return 0;
 }
 

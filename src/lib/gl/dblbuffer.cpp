@@ -13,6 +13,7 @@
 #include <morvel/gl.h>
 #include <morvel/platform.h>
 
+#include "gl/gl_internal.h"
 #include "kernel/devices.h"
 #include "kernel/kernel.h"
 
@@ -102,8 +103,12 @@ bool hintStackReserve(int32_t levels)
     return true;
 }
 
+// A frame-buffer object bound for drawing is presented by its owner; the
+// window behind it has nothing of this frame to show.
 void swapNow()
 {
+    if (!gldev::drawsToWindow())
+        return;
     PlSwapBuffers(PlGlCurrentDc());
     glDrawingFront = glDrawingFront ? 0 : 1;
 }
@@ -150,29 +155,29 @@ void dblBufferSelect(int on)
             pixelOpBegin(1);
             glWindowPos2i(0, 0);
             if (glDblBufferOn) {
-                glDrawBuffer(GL_FRONT_AND_BACK);
+                gldev::windowDrawBuffer(GL_FRONT_AND_BACK);
                 drawSaved(width, height);
-                glDrawBuffer(GL_BACK);
+                gldev::windowDrawBuffer(GL_BACK);
             } else {
-                glDrawBuffer(GL_FRONT);
+                gldev::windowDrawBuffer(GL_FRONT);
                 drawSaved(width, height);
             }
             pixelOpEnd();
             if (repairBoth)
-                glDrawBuffer(GL_FRONT_AND_BACK);
+                gldev::windowDrawBuffer(GL_FRONT_AND_BACK);
             copied = true;
         } else {
             clearWindow();
             glFlush();
-            glDrawBuffer(repairBoth ? GL_FRONT_AND_BACK : glDblBufferOn ? GL_BACK : GL_FRONT);
+            gldev::windowDrawBuffer(repairBoth ? GL_FRONT_AND_BACK : glDblBufferOn ? GL_BACK : GL_FRONT);
         }
     } else {
         copied = p.dspWin && p.dspWin->bufferMode == kBufferCopyBoth && copyPath;
         if (copied)
             readWindow(width, height);
-        glDrawBuffer(GL_FRONT_AND_BACK);
+        gldev::windowDrawBuffer(GL_FRONT_AND_BACK);
         clearWindow();
-        glDrawBuffer(GL_BACK);
+        gldev::windowDrawBuffer(GL_BACK);
         glFlush();
         if (glDrawingFront == 0) {
             const uint8_t wasOn = glDblBufferOn;
@@ -232,14 +237,16 @@ int diDblBufferSwitch(int on, int hint, int x, int y, int w, int h)
         --nesting;
     } else {
         const DspWin* win = pub().dspWin;
-        const int mode = win ? win->bufferMode : kBufferSingle;
+        // A frame-buffer object bound in the window's place has one colour
+        // buffer, always shown: it is single-buffered whatever the mode.
+        const int mode = win && gldev::drawsToWindow() ? win->bufferMode : kBufferSingle;
         if (mode == kBufferSingle) {
             glDblBufferOn = 0;
         } else {
             glDblBufferOn = want;
             nesting = want;
             if (mode == kBufferSelect) {
-                glDrawBuffer(want ? GL_BACK : frontDrawBuffer());
+                gldev::windowDrawBuffer(want ? GL_BACK : frontDrawBuffer());
                 glDrawingFront = want ? 0 : 1;
             } else {
                 dblBufferSelect(want);
@@ -279,10 +286,14 @@ int diDblBufferSwap(int force)
 void diDblBufferEcho(int on)
 {
     if (on) {
+        // Under a frame-buffer object the echoes go straight to it, as on a
+        // single-buffered window: no back buffer, nothing to copy.
+        if (!gldev::drawsToWindow())
+            return;
         glDblBufferOn = 1;
-        glDrawBuffer(GL_BACK);
+        gldev::windowDrawBuffer(GL_BACK);
         echoCopyToFront(nullptr);
-        glDrawBuffer(frontDrawBuffer());
+        gldev::windowDrawBuffer(frontDrawBuffer());
         return;
     }
     if (glDblBufferOn)
@@ -292,7 +303,7 @@ void diDblBufferEcho(int on)
 
 void echoCopyToFront(const float* rect)
 {
-    if (!glDblBufferOn)
+    if (!glDblBufferOn || !gldev::drawsToWindow())
         return;
     YkDispPubVars& p = pub();
     // A draw that took no time is cheaper to repeat than to copy.

@@ -29,6 +29,17 @@ int refuseCoreContext();
 // no GL object, since nothing would release it.
 bool running();
 
+// Whether the window's own frame buffer (0) is bound for drawing, or for
+// reading. A frame-buffer object bound in its place (a toolkit's window, or
+// the library's own target) has no front or back buffer.
+bool drawsToWindow();
+bool readsFromWindow();
+// Select the window's front, back or both buffers (GL_FRONT, GL_BACK,
+// GL_FRONT_AND_BACK, GL_NONE) for drawing or reading. With a frame-buffer
+// object bound instead nothing changes: drawing goes where its owner set it.
+void windowDrawBuffer(unsigned buffer);
+void windowReadBuffer(unsigned buffer);
+
 // Share group of the context current now; 0 when none is.
 unsigned long currentGroup();
 

@@ -19,6 +19,7 @@
 #include <morvel/disp/vars.h>
 #include <morvel/gl.h>
 
+#include "gl/gl_internal.h"
 #include "kernel/kernel.h"
 #include "kernel/startup_internal.h"
 
@@ -224,11 +225,13 @@ int diDepthMask(int state) { return YkGLDepthMask(state); }
 
 int diDrawBufferSet(int which)
 {
+    // Under a frame-buffer object even GL_NONE is left alone: the choice that
+    // would undo it later could not be made there.
     switch (which) {
-    case 0: glDrawBuffer(GL_BACK); break;
-    case 2: glDrawBuffer(GL_FRONT_AND_BACK); break;
-    case 3: glDrawBuffer(GL_NONE); break;
-    default: glDrawBuffer(frontDrawBuffer()); break;
+    case 0: gldev::windowDrawBuffer(GL_BACK); break;
+    case 2: gldev::windowDrawBuffer(GL_FRONT_AND_BACK); break;
+    case 3: gldev::windowDrawBuffer(GL_NONE); break;
+    default: gldev::windowDrawBuffer(static_cast<unsigned>(frontDrawBuffer())); break;
     }
     return 0;
 }

@@ -138,7 +138,7 @@ int diInqPixelData(int x, int y, int width, int height, uint8_t* out, size_t byt
     GLint alignment = 4;
     glGetIntegerv(GL_PACK_ALIGNMENT, &alignment);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadBuffer(GL_FRONT);
+    gldev::windowReadBuffer(GL_FRONT);
     glReadPixels(x, y, width, height, GL_BGRA, GL_UNSIGNED_BYTE, out);
     glPixelStorei(GL_PACK_ALIGNMENT, alignment);
     return 0;
