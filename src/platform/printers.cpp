@@ -15,7 +15,6 @@
 #include <langinfo.h>
 #include <locale.h>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -263,7 +262,6 @@ using PrinterList = std::shared_ptr<const std::vector<Printer>>;
 // The server's queues change without the configuration, so they are asked
 // for each time.
 struct ConfiguredPrinters {
-    std::mutex lock;
     uint64_t generation = 0;
     PrinterList list;  // null until made
 };
@@ -277,24 +275,20 @@ ConfiguredPrinters& configuredPrinters()
 PrinterList printers()
 {
     ConfiguredPrinters& kept = configuredPrinters();
-    PrinterList list;
-    {
-        const std::lock_guard<std::mutex> hold(kept.lock);
-        const uint64_t generation = TqConfigGeneration();
-        if (!kept.list || kept.generation != generation) {
-            auto made = std::make_shared<std::vector<Printer>>();
-            for (int n = 1;; ++n) {
-                bool present = false;
-                const std::string name = configText("Tq.Printer" + std::to_string(n), &present);
-                if (!present)
-                    break;
-                made->push_back(configuredPrinter(n, name));
-            }
-            kept.list = std::move(made);
-            kept.generation = generation;
+    const uint64_t generation = TqConfigGeneration();
+    if (!kept.list || kept.generation != generation) {
+        auto made = std::make_shared<std::vector<Printer>>();
+        for (int n = 1;; ++n) {
+            bool present = false;
+            const std::string name = configText("Tq.Printer" + std::to_string(n), &present);
+            if (!present)
+                break;
+            made->push_back(configuredPrinter(n, name));
         }
-        list = kept.list;
+        kept.list = std::move(made);
+        kept.generation = generation;
     }
+    const PrinterList list = kept.list;
     if (list->empty())
         return std::make_shared<const std::vector<Printer>>(cupsPrinters());
     return list;
