@@ -238,17 +238,19 @@ inline double coverage(const uint8_t* px, size_t pixels, int channels, const uin
     return double(covered) / double(pixels);
 }
 
-// A bench measures nothing unless the library and the plain baseline drew
-// the same picture: both must cover something, and their coverages may
-// differ by at most 2 % of the pixels. Otherwise the program names the
-// configuration and ends without reporting a figure.
-inline void requireSameCoverage(const char* what, double library, double plain)
+// A bench measures nothing unless the library and the plain baseline (or
+// the other contender named) drew the same picture: both must cover
+// something, and their coverages may differ by at most 2 % of the pixels.
+// Otherwise the program names the configuration and ends without reporting
+// a figure.
+inline void requireSameCoverage(const char* what, double library, double plain,
+                                const char* other = "the plain baseline")
 {
     if (library > 0 && plain > 0 && std::fabs(library - plain) <= 0.02)
         return;
-    std::fprintf(stderr, "%s: the library covered %.2f %% and the plain baseline %.2f %% of the frame; "
+    std::fprintf(stderr, "%s: the library covered %.2f %% and %s %.2f %% of the frame; "
                  "they did not draw the same picture, so nothing is reported\n",
-                 what, 100 * library, 100 * plain);
+                 what, 100 * library, other, 100 * plain);
     std::exit(1);
 }
 
