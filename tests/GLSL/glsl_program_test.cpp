@@ -134,6 +134,64 @@ TEST_F(GlslProgramTest, AttributeLocationsAreBoundAboveLevelTwenty)
     }
 }
 
+// A value the program holds is not sent again; whatever road set it last
+// (interned name, plain name, queued vector, a link back to the defaults), the next set of a different value reaches GL.
+TEST_F(GlslProgramTest, InternedNamesSkipOnlyTheValueTheProgramHolds)
+{
+    static const HbDi::UniformName kScale("ykuScale"), kColor("ykuColor"), kMode("ykuMode"),
+        kMissing("ykuNothing");
+    GLSLProgram& program = build(32);
+    const auto scale = [&] {
+        GLfloat v = 0;
+        glGetUniformfv(program.id(), location("ykuScale"), &v);
+        return v;
+    };
+    const auto red = [&] {
+        GLfloat v[3] = {};
+        glGetUniformfv(program.id(), location("ykuColor"), v);
+        return v[0];
+    };
+    program.setUniform(kScale, 2.0f);
+    EXPECT_EQ(scale(), 2.0f);
+    program.setUniform("ykuScale", 3.0f);
+    program.setUniform(kScale, 2.0f);
+    EXPECT_EQ(scale(), 2.0f);
+
+    program.setUniform(kColor, _Dcolorf{0.5f, 0, 0});
+    program.setUniform("ykuColor", std::vector<float>{0.25f, 0, 0});
+    EXPECT_EQ(red(), 0.25f);
+    program.setUniform(kColor, _Dcolorf{0.5f, 0, 0});
+    EXPECT_EQ(red(), 0.5f);
+
+    // Behind the record's back the value changes; a set of the held value
+    // is then skipped, a set of another one is not.
+    glUniform1f(location("ykuScale"), 7.0f);
+    program.setUniform(kScale, 2.0f);
+    EXPECT_EQ(scale(), 7.0f);
+    program.setUniform(kScale, 4.0f);
+    EXPECT_EQ(scale(), 4.0f);
+
+    program.setUniform(kMode, 3);
+    program.link();
+    program.use();
+    program.setUniform(kScale, 4.0f);
+    EXPECT_EQ(scale(), 4.0f);
+    program.setUniform(kMode, 3);
+    GLint mode = 0;
+    glGetUniformiv(program.id(), location("ykuMode"), &mode);
+    EXPECT_EQ(mode, 3);
+
+    // An interned name the program lacks is told each time, as a plain one.
+    static int missed = 0;
+    missed = 0;
+    GLSLProgram::undeclared = [](const GLSLProgram&, const std::string& name) { missed += name == "ykuNothing"; };
+    program.setUniform(kMissing, 1.0f);
+    program.setUniform(kMissing, 1.0f);
+    GLSLProgram::undeclared = nullptr;
+    EXPECT_EQ(missed, 2);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
 TEST_F(GlslProgramTest, ScalarAndRecordUniformsReadBack)
 {
     GLSLProgram& program = build(32);

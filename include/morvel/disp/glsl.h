@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -27,6 +28,23 @@ struct TsProgramUniform {
     uint32_t type;      // GL type constant
     int32_t location;
     uint32_t size;      // array size; 1 for a plain uniform
+};
+
+// A uniform's name as the setters that run at every group of a draw give
+// it: each program looks it up in its table once and keeps the entry, so a
+// set builds no string and hashes nothing. Made once (a static) per name.
+class MORVEL_DISP_API UniformName {
+public:
+    explicit UniformName(const char* name);
+    UniformName(const UniformName&) = delete;
+    UniformName& operator=(const UniformName&) = delete;
+
+    const std::string& text() const { return text_; }
+    uint32_t slot() const { return slot_; }
+
+private:
+    std::string text_;
+    uint32_t slot_;
 };
 
 class MORVEL_DISP_API GLSLShader {
@@ -57,7 +75,9 @@ private:
 };
 
 // A program and the table of its active uniforms. A copy names the same GL
-// program: only one of them may be destroyed.
+// program: only one of them may be destroyed. Copies share the record of
+// the values the program holds, by which a set of the value it already
+// holds sends nothing.
 class MORVEL_DISP_API GLSLProgram {
 public:
     GLSLProgram();
@@ -105,20 +125,48 @@ public:
     // holds. Throws "Unknown uniform type" for a type of another kind.
     void setUniform(const std::string& name, const std::vector<int>& values);
     void setUniform(const std::string& name, const std::vector<float>& values);
+    // The same by an interned name.
+    void setUniform(const UniformName& name, int value);
+    void setUniform(const UniformName& name, float value);
+    void setUniform(const UniformName& name, const _Dcolor& value);
+    void setUniform(const UniformName& name, const _Dcolorf& value);
 
     // While set, told every name a program is sent or asked for that it does
     // not declare: what the library sends that reaches no stage.
     static void (*undeclared)(const GLSLProgram& program, const std::string& name);
 
 private:
+    // A table entry as a slot resolved it: kUnresolved until first asked.
+    struct Slot {
+        enum State : uint8_t { kUnresolved, kPresent, kAbsent };
+        State state = kUnresolved;
+        TsProgramUniform uniform{};
+    };
+    // The last value sent to a plain (non-array) uniform, by location:
+    // kind is the GL type it was sent as, 0 while not known.
+    struct Held {
+        uint32_t kind = 0;
+        uint32_t words[4] = {};
+    };
+
     bool setTexture(unsigned target, const std::string& name, int texture, int unit);
     const TsProgramUniform* find(const std::string& name) const;
+    const TsProgramUniform* find(const UniformName& name) const;
+    // True when u already holds the count words sent as kind; otherwise
+    // records them (or forgets u where they cannot be kept) and is false.
+    bool holds(const TsProgramUniform& u, uint32_t kind, const void* words, int count) const;
+    void forget(const TsProgramUniform& u) const;
+    void send(const TsProgramUniform* u, int value) const;
+    void send(const TsProgramUniform* u, float value) const;
+    void send(const TsProgramUniform* u, const _Dcolorf& value) const;
 
     uint32_t id_;
     // Share group of the context the program was made in.
     unsigned long glGroup_ = 0;
     std::unordered_map<std::string, TsProgramUniform> uniforms_;
     std::vector<uint32_t> attached_;
+    mutable std::vector<Slot> slots_;
+    std::shared_ptr<std::vector<Held>> held_ = std::make_shared<std::vector<Held>>();
 };
 
 }  // namespace HbDi

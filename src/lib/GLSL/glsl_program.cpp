@@ -1,6 +1,8 @@
 #include <morvel/disp/glsl.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cstring>
 #include <epoxy/gl.h>
 #include <morvel/core.h>
 #include <morvel/gl.h>
@@ -32,7 +34,15 @@ GLsizei elementCount(size_t values, size_t components, uint32_t arraySize)
     return static_cast<GLsizei>(std::min<size_t>(values / components, arraySize));
 }
 
+// Locations past this are sent every time: the record is a plain array by
+// location, and GL hands out small dense ones.
+constexpr GLint kHeldLocations = 1024;
+
+std::atomic<uint32_t> gNextSlot{0};
+
 }  // namespace
+
+UniformName::UniformName(const char* name) : text_(name ? name : ""), slot_(gNextSlot++) {}
 
 GLSLProgram::GLSLProgram() : id_(glCreateProgram()), glGroup_(gldev::currentGroup()) {}
 
@@ -72,6 +82,8 @@ void GLSLProgram::prepare()
 
 void GLSLProgram::link() const
 {
+    // Linking sets every uniform back to its default.
+    held_->clear();
     glLinkProgram(id_);
     GLint status = GL_FALSE;
     glGetProgramiv(id_, GL_LINK_STATUS, &status);
@@ -88,6 +100,7 @@ void GLSLProgram::addUniforms()
 {
     GLint count = 0;
     glGetProgramiv(id_, GL_ACTIVE_UNIFORMS, &count);
+    slots_.clear();
     if (count <= 0)
         return;
     GLint length = 0;
@@ -110,8 +123,10 @@ void GLSLProgram::addUniforms()
 void GLSLProgram::addUniform(const std::string& name, unsigned type, unsigned size)
 {
     GLint location = glGetUniformLocation(id_, name.c_str());
-    if (location != -1)
+    if (location != -1) {
         uniforms_[name] = {type, location, size};
+        slots_.clear();
+    }
 }
 
 void GLSLProgram::use() const
@@ -132,6 +147,75 @@ const TsProgramUniform* GLSLProgram::find(const std::string& name) const
     return nullptr;
 }
 
+const TsProgramUniform* GLSLProgram::find(const UniformName& name) const
+{
+    if (name.slot() >= slots_.size())
+        slots_.resize(name.slot() + 1);
+    Slot& slot = slots_[name.slot()];
+    if (slot.state == Slot::kUnresolved) {
+        auto it = uniforms_.find(name.text());
+        slot.state = it != uniforms_.end() ? Slot::kPresent : Slot::kAbsent;
+        if (it != uniforms_.end())
+            slot.uniform = it->second;
+    }
+    if (slot.state == Slot::kPresent)
+        return &slot.uniform;
+    // Every miss is told, as a set by a plain name tells it.
+    if (undeclared)
+        undeclared(*this, name.text());
+    return nullptr;
+}
+
+bool GLSLProgram::holds(const TsProgramUniform& u, uint32_t kind, const void* words, int count) const
+{
+    if (u.size != 1 || u.type != kind || u.location < 0 || u.location >= kHeldLocations) {
+        forget(u);
+        return false;
+    }
+    std::vector<Held>& held = *held_;
+    if (size_t(u.location) >= held.size())
+        held.resize(size_t(u.location) + 1);
+    Held& h = held[size_t(u.location)];
+    const size_t bytes = size_t(count) * sizeof(uint32_t);
+    if (h.kind == kind && std::memcmp(h.words, words, bytes) == 0)
+        return true;
+    h.kind = kind;
+    std::memcpy(h.words, words, bytes);
+    return false;
+}
+
+void GLSLProgram::forget(const TsProgramUniform& u) const
+{
+    std::vector<Held>& held = *held_;
+    if (u.location >= 0 && size_t(u.location) < held.size())
+        held[size_t(u.location)].kind = 0;
+}
+
+void GLSLProgram::send(const TsProgramUniform* u, int value) const
+{
+    if (!u)
+        return;
+    // Booleans take glUniform1i as ints do.
+    const uint32_t kind = u->type == GL_BOOL ? GL_BOOL : GL_INT;
+    if (!holds(*u, kind, &value, 1))
+        glUniform1i(u->location, value);
+}
+
+void GLSLProgram::send(const TsProgramUniform* u, float value) const
+{
+    if (u && !holds(*u, GL_FLOAT, &value, 1))
+        glUniform1f(u->location, value);
+}
+
+void GLSLProgram::send(const TsProgramUniform* u, const _Dcolorf& value) const
+{
+    if (!u)
+        return;
+    const GLfloat v[3] = {value.r, value.g, value.b};
+    if (!holds(*u, GL_FLOAT_VEC3, v, 3))
+        glUniform3fv(u->location, 1, v);
+}
+
 TsProgramUniform GLSLProgram::uniform(const std::string& name) const
 {
     const TsProgramUniform* u = find(name);
@@ -145,8 +229,10 @@ bool GLSLProgram::setTexture(unsigned target, const std::string& name, int textu
         return false;
     YkGLActiveTexture(unit);
     glBindTexture(target, static_cast<GLuint>(texture));
-    if (const TsProgramUniform* u = find(name))
+    if (const TsProgramUniform* u = find(name)) {
+        forget(*u);
         glUniform1i(u->location, unit);
+    }
     return true;
 }
 
@@ -172,14 +258,32 @@ bool GLSLProgram::setTextureCube(const std::string& name, int texture, int unit)
 
 void GLSLProgram::setUniform(const std::string& name, int value)
 {
-    if (const TsProgramUniform* u = find(name))
-        glUniform1i(u->location, value);
+    send(find(name), value);
 }
 
 void GLSLProgram::setUniform(const std::string& name, float value)
 {
-    if (const TsProgramUniform* u = find(name))
-        glUniform1f(u->location, value);
+    send(find(name), value);
+}
+
+void GLSLProgram::setUniform(const UniformName& name, int value)
+{
+    send(find(name), value);
+}
+
+void GLSLProgram::setUniform(const UniformName& name, float value)
+{
+    send(find(name), value);
+}
+
+void GLSLProgram::setUniform(const UniformName& name, const _Dcolor& value)
+{
+    send(find(name), _Dcolorf{value.r / 255.0f, value.g / 255.0f, value.b / 255.0f});
+}
+
+void GLSLProgram::setUniform(const UniformName& name, const _Dcolorf& value)
+{
+    send(find(name), value);
 }
 
 void GLSLProgram::setUniform(const std::string& name, double value)
@@ -195,10 +299,7 @@ void GLSLProgram::setUniform(const std::string& name, const _Dpt3d& value)
 
 void GLSLProgram::setUniform(const std::string& name, const _Dpt3f& value)
 {
-    if (const TsProgramUniform* u = find(name)) {
-        const GLfloat v[3] = {value.x, value.y, value.z};
-        glUniform3fv(u->location, 1, v);
-    }
+    send(find(name), _Dcolorf{value.x, value.y, value.z});
 }
 
 void GLSLProgram::setUniform(const std::string& name, const _Dcolor& value)
@@ -209,17 +310,15 @@ void GLSLProgram::setUniform(const std::string& name, const _Dcolor& value)
 
 void GLSLProgram::setUniform(const std::string& name, const _Dcolorf& value)
 {
-    if (const TsProgramUniform* u = find(name)) {
-        const GLfloat v[3] = {value.r, value.g, value.b};
-        glUniform3fv(u->location, 1, v);
-    }
+    send(find(name), value);
 }
 
 void GLSLProgram::setUniform(const std::string& name, const _Dplanef& value)
 {
     if (const TsProgramUniform* u = find(name)) {
         const GLfloat v[4] = {value.a, value.b, value.c, value.d};
-        glUniform4fv(u->location, 1, v);
+        if (!holds(*u, GL_FLOAT_VEC4, v, 4))
+            glUniform4fv(u->location, 1, v);
     }
 }
 
@@ -227,8 +326,10 @@ void GLSLProgram::setUniform(const std::string& name, const float* matrix)
 {
     if (!matrix)
         return;
-    if (const TsProgramUniform* u = find(name))
+    if (const TsProgramUniform* u = find(name)) {
+        forget(*u);
         glUniformMatrix4fv(u->location, 1, GL_FALSE, matrix);
+    }
 }
 
 void GLSLProgram::setUniform(const std::string& name, const std::vector<int>& values)
@@ -247,6 +348,7 @@ void GLSLProgram::setUniform(const std::string& name, const std::vector<int>& va
     const GLsizei count = elementCount(values.size(), components, u->size);
     if (count == 0)
         return;
+    forget(*u);
     switch (components) {
     case 1: glUniform1iv(u->location, count, values.data()); break;
     case 2: glUniform2iv(u->location, count, values.data()); break;
@@ -284,14 +386,19 @@ void GLSLProgram::setUniform(const std::string& name, const std::vector<float>& 
     default: TQ_THROW("Unknown uniform type");
     }
     if (matrixCall) {
+        forget(*u);
         // One matrix, as the queued matrices are.
         if (values.size() >= components)
             matrixCall(u->location, 1, GL_FALSE, values.data());
         return;
     }
     const GLsizei count = elementCount(values.size(), components, u->size);
-    if (count > 0)
-        vectorCall(u->location, count, values.data());
+    if (count <= 0)
+        return;
+    // A queued colour or number is the same value as one set by its setter.
+    if (u->size == 1 && holds(*u, u->type, values.data(), int(components)))
+        return;
+    vectorCall(u->location, count, values.data());
 }
 
 }  // namespace HbDi

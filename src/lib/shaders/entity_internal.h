@@ -131,6 +131,8 @@ MORVEL_DISP_API void buildShaderProgram(Shader& shader, const std::string& categ
 // Lighting code generation.
 MORVEL_DISP_API void lightShadersAdd(GLSLProgram& program, int model);
 MORVEL_DISP_API void addLightsSource(std::string& out);
+// The same lights, both sides at once: "YkAddLights2Side".
+MORVEL_DISP_API void addTwoSidedLightsSource(std::string& out);
 MORVEL_DISP_API void lightCallSource(int light, int type, std::string& prototypes, std::string& body);
 MORVEL_DISP_API void lightTablesInit();
 MORVEL_DISP_API void lightTablesClear();

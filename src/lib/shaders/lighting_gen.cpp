@@ -128,6 +128,52 @@ GLSLShader* fileStage(const std::string& name, TeGLGLShaderType stage)
     return new GLSLShader(shaderSourcePath("lighting", name), stage);
 }
 
+// The one-sided light functions add to one side's diffuse and specular
+// sums; the two-sided ones (name ending "2Side") light the normal and its
+// opposite in one evaluation, for the vertex roads that pass both sides on.
+struct Sides {
+    const char* suffix;
+    const char* sums;       // parameters after the light's own
+    const char* arguments;  // the same, as the call passes them
+    const char* function;   // the generated function's name
+};
+constexpr Sides kOneSide = {"", "inout vec3 diffuse, inout vec3 specular", "diffuse, specular", "YkAddLights"};
+constexpr Sides kTwoSides = {"2Side",
+                             "inout vec3 frontDiffuse, inout vec3 frontSpecular, inout vec3 backDiffuse, "
+                             "inout vec3 backSpecular",
+                             "frontDiffuse, frontSpecular, backDiffuse, backSpecular", "YkAddLights2Side"};
+
+void callSource(int light, int type, const Sides& sides, std::string& prototypes, std::string& body)
+{
+    if (type < 1 || type >= kLightTypeCount)
+        return;
+    lightTablesInit();
+    const std::string function = gTables.functions[type] + sides.suffix;
+    if (gDeclared[type] == 0) {
+        prototypes += "void " + function + "(in vec3 ecVertex, in vec3 ecNormal, " + lightParameters(type) +
+                      sides.sums + ");\n";
+        gDeclared[type] = 1;
+    }
+    const DspLight& record = YkDispPubVars::get(nullptr).lights[light];
+    body += function + "(ecVertex, ecNormal, " + lightArguments(record, type) + ", " + sides.arguments + ");\n";
+}
+
+void addSource(const Sides& sides, std::string& out)
+{
+    gDeclared.fill(0);
+    std::string prototypes;
+    std::string body = std::string("void ") + sides.function + "(in vec3 ecVertex, in vec3 ecNormal, " + sides.sums +
+                       ")\n";
+    body += "\t{\n";
+    const DspLight* lights = YkDispPubVars::get(nullptr).lights;
+    for (int i = 0; i < 8; ++i)
+        if (lights[i].on != 0)
+            callSource(i, lights[i].type, sides, prototypes, body);
+    body += "\t}\n";
+    out += prototypes;
+    out += body;
+}
+
 GLSLShader* generatedStage(TeGLGLShaderType stage)
 {
     std::string source;
@@ -136,6 +182,7 @@ GLSLShader* generatedStage(TeGLGLShaderType stage)
     if (stage == kShaderGeometry)
         source = "#version 150 compatibility\n";
     addLightsSource(source);
+    addTwoSidedLightsSource(source);
     auto* generated = new GLSLShader();
     try {
         generated->compile(source, stage);
@@ -201,32 +248,17 @@ void lightTablesClear()
 
 void lightCallSource(int light, int type, std::string& prototypes, std::string& body)
 {
-    if (type < 1 || type >= kLightTypeCount)
-        return;
-    lightTablesInit();
-    const std::string& function = gTables.functions[type];
-    if (gDeclared[type] == 0) {
-        prototypes += "void " + function + "(in vec3 ecVertex, in vec3 ecNormal, " + lightParameters(type) +
-                      "inout vec3 diffuse, inout vec3 specular);\n";
-        gDeclared[type] = 1;
-    }
-    const DspLight& record = YkDispPubVars::get(nullptr).lights[light];
-    body += function + "(ecVertex, ecNormal, " + lightArguments(record, type) + ", diffuse, specular);\n";
+    callSource(light, type, kOneSide, prototypes, body);
 }
 
 void addLightsSource(std::string& out)
 {
-    gDeclared.fill(0);
-    std::string prototypes;
-    std::string body = "void YkAddLights(in vec3 ecVertex, in vec3 ecNormal, inout vec3 diffuse, inout vec3 specular)\n";
-    body += "\t{\n";
-    const DspLight* lights = YkDispPubVars::get(nullptr).lights;
-    for (int i = 0; i < 8; ++i)
-        if (lights[i].on != 0)
-            lightCallSource(i, lights[i].type, prototypes, body);
-    body += "\t}\n";
-    out += prototypes;
-    out += body;
+    addSource(kOneSide, out);
+}
+
+void addTwoSidedLightsSource(std::string& out)
+{
+    addSource(kTwoSides, out);
 }
 
 void lightShadersAdd(GLSLProgram& program, int model)

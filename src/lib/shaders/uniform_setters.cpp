@@ -25,7 +25,16 @@ constexpr int kToolDepthUnit = 0;
 constexpr int kBaseDepthUnit = 6;
 
 using HbDi::activeProgram;
+using HbDi::UniformName;
 using kernel::pub;
+
+// The face material group, set at every group of a part-face draw.
+const UniformName kColor("ykuColor");
+const UniformName kBackColor("ykuBackColor");
+const UniformName kSpecularColor("ykuSpecularColor");
+const UniformName kShininess("ykuShininess");
+const UniformName kAlpha("ykuAlpha");
+const UniformName kEmission("ykuEmission");
 
 _Dcolorf scaled(const _Dcolorf& c, float f)
 {
@@ -66,13 +75,13 @@ bool isClipUniform(const char* name)
 void diShdrSetColor(const _Dcolor& color)
 {
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuColor", color);
+        program->setUniform(kColor, color);
 }
 
 void diShdrSetColor(const _Dcolorf& color)
 {
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuColor", color);
+        program->setUniform(kColor, color);
 }
 
 void diShdrSetColorCorners(const _Dcolor* topLeft, const _Dcolor* topRight, const _Dcolor* bottomLeft,
@@ -164,12 +173,12 @@ void diShdrSetAt_Face()
     if (!program)
         return;
     const YkDispPubVars& v = pub();
-    program->setUniform("ykuColor", scaled(v.faceColor, v.faceDiffuse));
-    program->setUniform("ykuBackColor", v.faceBackColor);
-    program->setUniform("ykuSpecularColor", scaled(v.faceSpecularColor, v.faceSpecular));
-    program->setUniform("ykuShininess", v.faceShininess);
-    program->setUniform("ykuAlpha", 1.0f - v.faceTransparency);
-    program->setUniform("ykuEmission", v.faceEmission);
+    program->setUniform(kColor, scaled(v.faceColor, v.faceDiffuse));
+    program->setUniform(kBackColor, v.faceBackColor);
+    program->setUniform(kSpecularColor, scaled(v.faceSpecularColor, v.faceSpecular));
+    program->setUniform(kShininess, v.faceShininess);
+    program->setUniform(kAlpha, 1.0f - v.faceTransparency);
+    program->setUniform(kEmission, v.faceEmission);
 }
 
 void diShdrSetAt_FaceColorFront(int percent, const _Dcolor& color)
@@ -178,7 +187,7 @@ void diShdrSetAt_FaceColorFront(int percent, const _Dcolor& color)
     v.faceDiffuse = percent / 100.0f;
     v.faceColor = fromBytes(color);
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuColor", scaled(v.faceColor, v.faceDiffuse));
+        program->setUniform(kColor, scaled(v.faceColor, v.faceDiffuse));
 }
 
 void diShdrSetAt_FaceColorSpecular(int percent, const _Dcolor& color)
@@ -187,7 +196,7 @@ void diShdrSetAt_FaceColorSpecular(int percent, const _Dcolor& color)
     v.faceSpecular = percent / 100.0f;
     v.faceSpecularColor = fromBytes(color);
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuSpecularColor", scaled(v.faceSpecularColor, v.faceSpecular));
+        program->setUniform(kSpecularColor, scaled(v.faceSpecularColor, v.faceSpecular));
 }
 
 void diShdrSetAt_FaceColorBack(const _Dcolor& color)
@@ -195,7 +204,7 @@ void diShdrSetAt_FaceColorBack(const _Dcolor& color)
     YkDispPubVars& v = pub();
     v.faceBackColor = fromBytes(color);
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuBackColor", v.faceBackColor);
+        program->setUniform(kBackColor, v.faceBackColor);
 }
 
 void diShdrSetAt_FaceEmission(int percent)
@@ -203,7 +212,7 @@ void diShdrSetAt_FaceEmission(int percent)
     YkDispPubVars& v = pub();
     v.faceEmission = percent / 100.0f;
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuEmission", v.faceEmission);
+        program->setUniform(kEmission, v.faceEmission);
 }
 
 void diShdrSetAt_FaceShininess(int shininess)
@@ -211,7 +220,7 @@ void diShdrSetAt_FaceShininess(int shininess)
     YkDispPubVars& v = pub();
     v.faceShininess = static_cast<float>(shininess);
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuShininess", v.faceShininess);
+        program->setUniform(kShininess, v.faceShininess);
 }
 
 void diShdrSetAt_FaceTransparency(int percent)
@@ -219,7 +228,7 @@ void diShdrSetAt_FaceTransparency(int percent)
     YkDispPubVars& v = pub();
     v.faceTransparency = percent / 100.0f;
     if (HbDi::GLSLProgram* program = activeProgram())
-        program->setUniform("ykuAlpha", 1.0f - v.faceTransparency);
+        program->setUniform(kAlpha, 1.0f - v.faceTransparency);
 }
 
 void diShdrSetClipPlanes()

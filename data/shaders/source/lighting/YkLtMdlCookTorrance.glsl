@@ -20,3 +20,11 @@ void YkLtModel(in vec3 n, in vec3 l, in vec3 ltColor, inout vec3 diffuse, inout 
     float f = 0.04 + 0.96 * pow(1.0 - vh, 5.0);
     specular += ltColor * (d * g * f / (4.0 * nv));
 }
+
+// Both sides: the model at the normal and at its opposite.
+void YkLtModel2Side(in vec3 n, in vec3 l, in vec3 ltColor, inout vec3 frontDiffuse, inout vec3 frontSpecular,
+                    inout vec3 backDiffuse, inout vec3 backSpecular)
+{
+    YkLtModel(n, l, ltColor, frontDiffuse, frontSpecular);
+    YkLtModel(-n, l, ltColor, backDiffuse, backSpecular);
+}

@@ -23,3 +23,11 @@ void YkLtModel(in vec3 n, in vec3 l, in vec3 ltColor, inout vec3 diffuse, inout 
     float k = exp(-2.0 * (ht * ht + hb * hb) / (1.0 + nh));
     specular += ltColor * (k / (4.0 * 3.14159265 * ax * ay * sqrt(nl * nv))) * nl;
 }
+
+// Both sides: the model at the normal and at its opposite.
+void YkLtModel2Side(in vec3 n, in vec3 l, in vec3 ltColor, inout vec3 frontDiffuse, inout vec3 frontSpecular,
+                    inout vec3 backDiffuse, inout vec3 backSpecular)
+{
+    YkLtModel(n, l, ltColor, frontDiffuse, frontSpecular);
+    YkLtModel(-n, l, ltColor, backDiffuse, backSpecular);
+}
