@@ -264,6 +264,48 @@ TEST_F(PartFaces, PassOneCullsBackFacesOfOneSidedOpaqueGroupsOnly)
     EXPECT_FALSE(isBackground(94, 64));
 }
 
+// A group wholly right of the view is not drawn (its vertices are never
+// shaded); one reaching into the view by a few pixels is.
+TEST_F(PartFaces, AGroupWhollyBesideTheViewIsNotDrawn)
+{
+    struct Case {
+        float x0, x1;
+        bool reachesIn;
+    };
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    std::vector<GLuint64> shaded;
+    for (const Case c : {Case{70, 110, false}, Case{60, 100, true}}) {
+        auto beside = squareFace(c.x0, -20, c.x1, 20);
+        // Past the element limit, the first face keeps the square out of its
+        // group; it draws one triangle left of the middle.
+        auto first = std::make_unique<HostFace>();
+        first->positions.assign(3 * size_t(125001), 0.0f);
+        const float triangle[9] = {-50, -20, 0, -10, -20, 0, -50, 20, 0};
+        std::copy(triangle, triangle + 9, first->positions.begin());
+        first->indices = {3, 0, 1, 2};
+        first->rec.count = 1;
+        first->rec.attributes = beside->rec.attributes;
+        add(*first);
+        add(*beside);
+        ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+        ASSERT_EQ(part()->vertexBuffers.size(), 2u);
+        clearView();
+        glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, query);
+        repaint();
+        glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        shaded.push_back(n);
+        EXPECT_FALSE(isBackground(30, 64)) << c.x0;
+        EXPECT_NE(isBackground(126, 64), c.reachesIn) << c.x0;
+        diVBOBrep_Delete("part", 1);
+    }
+    glDeleteQueries(1, &query);
+    // The square's four vertices are shaded only where it reaches in.
+    EXPECT_GE(shaded[1], shaded[0] + 4);
+}
+
 TEST_F(PartFaces, DrawAnswersZeroOnTheBoundingBoxDeviceOrWithoutABuffer)
 {
     auto a = squareFace(0, 0, 1, 1);
