@@ -47,6 +47,9 @@ constexpr int kVisualDecals = 3;
 // The pass after kPassFaceAll, which no preset names; like it, it draws the
 // faces with their attributes only.
 constexpr int kPassAllFacesUnnamed = 4;
+// Groups of fewer indices are drawn without asking whether they lie beside
+// the view: for a small group the asking costs about what the draw would.
+constexpr uint32_t kBesideViewIndices = 3 * 10000;
 
 // An array filled face by face in blocks that never move: each face is
 // written once, in place, with no copy when the array grows and no zeroing
@@ -146,13 +149,15 @@ void growBox(_Dlimit3& into, const _Dlimit3& b)
 // mode other than drawing keep every group.
 bool besideView(const _Dlimit3& b)
 {
-    if (!HbDi::isFaceProgram(TgDspShdrActiveId) || b.xmin > b.xmax)
+    if (b.xmin > b.xmax)
         return false;
     GLint mode[2] = {0, 0}, renderMode = 0, program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (!HbDi::isFaceProgram(uint32_t(program)))
+        return false;
     glGetIntegerv(GL_POLYGON_MODE, mode);
     glGetIntegerv(GL_RENDER_MODE, &renderMode);
-    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
-    if (mode[0] != GL_FILL || mode[1] != GL_FILL || renderMode != GL_RENDER || program == 0)
+    if (mode[0] != GL_FILL || mode[1] != GL_FILL || renderMode != GL_RENDER)
         return false;
     const GLint at = glGetUniformLocation(GLuint(program), "ykuProjModelViewMat");
     if (at < 0)
@@ -425,7 +430,7 @@ int PartFaceVBO::draw()
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
         // The group's state is set all the same: the next group and the
         // host find what they would after its draw.
-        if (!besideView(boxes[i]))
+        if (indexCounts[i] < kBesideViewIndices || !besideView(boxes[i]))
             glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
         bound = true;
     }
