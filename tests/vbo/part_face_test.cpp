@@ -264,6 +264,60 @@ TEST_F(PartFaces, PassOneCullsBackFacesOfOneSidedOpaqueGroupsOnly)
     EXPECT_FALSE(isBackground(94, 64));
 }
 
+// A large group wholly right of the view is not drawn (its vertices are
+// never shaded); one reaching into the view by a few pixels is.
+TEST_F(PartFaces, ALargeGroupWhollyBesideTheViewIsNotDrawn)
+{
+    struct Case {
+        float x0, x1;
+        bool reachesIn;
+    };
+    constexpr int kStripVertices = 2 * 5001;  // 10,000 triangles
+    GLuint query = 0;
+    glGenQueries(1, &query);
+    std::vector<GLuint64> shaded;
+    for (const Case c : {Case{70, 110, false}, Case{60, 100, true}}) {
+        // The square x0..x1 by -20..20 facing the viewer, as one strip of
+        // many thin triangles.
+        auto beside = squareFace(c.x0, -20, c.x1, 20);
+        beside->positions.clear();
+        beside->normals.clear();
+        beside->indices = {kStripVertices};
+        for (int v = 0; v < kStripVertices; ++v) {
+            const float x = c.x0 + (c.x1 - c.x0) * float(v / 2) / float(kStripVertices / 2 - 1);
+            beside->positions.insert(beside->positions.end(), {x, v % 2 ? -20.0f : 20.0f, 0.0f});
+            beside->normals.insert(beside->normals.end(), {0.0f, 0.0f, 1.0f});
+            beside->indices.push_back(v);
+        }
+        // Past the element limit, the first face keeps the square out of its
+        // group; it draws one triangle left of the middle.
+        auto first = std::make_unique<HostFace>();
+        first->positions.assign(3 * size_t(125001), 0.0f);
+        const float triangle[9] = {-50, -20, 0, -10, -20, 0, -50, 20, 0};
+        std::copy(triangle, triangle + 9, first->positions.begin());
+        first->indices = {3, 0, 1, 2};
+        first->rec.count = 1;
+        first->rec.attributes = beside->rec.attributes;
+        add(*first);
+        add(*beside);
+        ASSERT_EQ(diVBOBrepFace_Create("part", 1), 0);
+        ASSERT_EQ(part()->vertexBuffers.size(), 2u);
+        clearView();
+        glBeginQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB, query);
+        repaint();
+        glEndQuery(GL_VERTEX_SHADER_INVOCATIONS_ARB);
+        GLuint64 n = 0;
+        glGetQueryObjectui64v(query, GL_QUERY_RESULT, &n);
+        shaded.push_back(n);
+        EXPECT_FALSE(isBackground(30, 64)) << c.x0;
+        EXPECT_NE(isBackground(126, 64), c.reachesIn) << c.x0;
+        diVBOBrep_Delete("part", 1);
+    }
+    glDeleteQueries(1, &query);
+    // The strip's vertices are shaded only where it reaches in.
+    EXPECT_GE(shaded[1], shaded[0] + GLuint64(kStripVertices));
+}
+
 TEST_F(PartFaces, DrawAnswersZeroOnTheBoundingBoxDeviceOrWithoutABuffer)
 {
     auto a = squareFace(0, 0, 1, 1);

@@ -209,6 +209,10 @@ MORVEL_DISP_API void faceShaderOnForBuffers();
 // in use (diShdrSetClipPlanes, the clip uniforms of diShdrSetUniform)
 // switch the face shader on again first.
 MORVEL_DISP_API bool isUnclippedProgram(const GLSLProgram* program);
+// True when the GL program of that name is the face program, clipped or
+// not: the one whose vertex stage places positions by
+// "ykuProjModelViewMat" alone.
+MORVEL_DISP_API bool isFaceProgram(uint32_t id);
 
 // Queues the clip group on a shader object (nothing below display level 20).
 MORVEL_DISP_API void addClipPlaneUniValue(Shader& shader);

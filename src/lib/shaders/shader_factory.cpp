@@ -194,6 +194,19 @@ void faceShaderOnForBuffers()
     diShaderOn(kShdrFace);
 }
 
+bool isFaceProgram(uint32_t id)
+{
+    if (id == 0)
+        return false;
+    const std::string name = kKinds[kShdrFace].name;
+    for (const std::string& key : {name, name + kUnclippedSuffix}) {
+        auto cached = TgShdrPrograms.find(key);
+        if (cached != TgShdrPrograms.end() && cached->second && cached->second->id() == id)
+            return true;
+    }
+    return false;
+}
+
 bool isUnclippedProgram(const GLSLProgram* program)
 {
     if (!program)

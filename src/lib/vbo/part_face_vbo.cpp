@@ -47,6 +47,9 @@ constexpr int kVisualDecals = 3;
 // The pass after kPassFaceAll, which no preset names; like it, it draws the
 // faces with their attributes only.
 constexpr int kPassAllFacesUnnamed = 4;
+// Groups of fewer indices are drawn without asking whether they lie beside
+// the view: for a small group the asking costs about what the draw would.
+constexpr uint32_t kBesideViewIndices = 3 * 10000;
 
 // An array filled face by face in blocks that never move: each face is
 // written once, in place, with no copy when the array grows and no zeroing
@@ -105,6 +108,7 @@ struct FaceGroup {
     int texComponents = 0;
     std::string materialName;
     DshadeAt attributes{};
+    _Dlimit3 box{};
 };
 
 // The module-wide part-face list. Plain memory only: no GL object lives
@@ -126,6 +130,56 @@ using kernel::hostInt;
 bool overrideOn() { return hostInt(TgDspPtrs.faceOverrideOn) != 0; }
 
 bool silhouettePass(int pass) { return pass == kPassSilhouettes || pass == kPassSilhouettesHidden; }
+
+void growBox(_Dlimit3& into, const _Dlimit3& b)
+{
+    into.xmin = std::min(into.xmin, b.xmin);
+    into.xmax = std::max(into.xmax, b.xmax);
+    into.ymin = std::min(into.ymin, b.ymin);
+    into.ymax = std::max(into.ymax, b.ymax);
+    into.zmin = std::min(into.zmin, b.zmin);
+    into.zmax = std::max(into.zmax, b.zmax);
+}
+
+// True when the group's box lies wholly beyond one side of the view, as the
+// face program places it: its triangles would all be clipped away, and a
+// tiled render would light every one of their vertices in every tile for
+// nothing. Only the sides are tested, never near and far (depth clamping
+// keeps what lies beyond those). Any other program, outlines or a render
+// mode other than drawing keep every group.
+bool besideView(const _Dlimit3& b)
+{
+    if (b.xmin > b.xmax)
+        return false;
+    GLint mode[2] = {0, 0}, renderMode = 0, program = 0;
+    glGetIntegerv(GL_CURRENT_PROGRAM, &program);
+    if (!HbDi::isFaceProgram(uint32_t(program)))
+        return false;
+    glGetIntegerv(GL_POLYGON_MODE, mode);
+    glGetIntegerv(GL_RENDER_MODE, &renderMode);
+    if (mode[0] != GL_FILL || mode[1] != GL_FILL || renderMode != GL_RENDER)
+        return false;
+    const GLint at = glGetUniformLocation(GLuint(program), "ykuProjModelViewMat");
+    if (at < 0)
+        return false;
+    float m[16];
+    glGetUniformfv(GLuint(program), at, m);
+    // Clip coordinates are linear in the position, so a box whose eight
+    // corners are all beyond one side has every point beyond it.
+    bool beyond[4] = {true, true, true, true};  // x > w, x < -w, y > w, y < -w
+    for (int corner = 0; corner < 8; ++corner) {
+        const double x = (corner & 1) ? b.xmax : b.xmin, y = (corner & 2) ? b.ymax : b.ymin,
+                     z = (corner & 4) ? b.zmax : b.zmin;
+        const double cx = m[0] * x + m[4] * y + m[8] * z + m[12];
+        const double cy = m[1] * x + m[5] * y + m[9] * z + m[13];
+        const double cw = m[3] * x + m[7] * y + m[11] * z + m[15];
+        beyond[0] = beyond[0] && cx > cw;
+        beyond[1] = beyond[1] && cx < -cw;
+        beyond[2] = beyond[2] && cy > cw;
+        beyond[3] = beyond[3] && cy < -cw;
+    }
+    return beyond[0] || beyond[1] || beyond[2] || beyond[3];
+}
 
 bool sectionOn(const YkDispPubVars& v)
 {
@@ -215,6 +269,7 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
     for (auto* v : {&materialIds, &decalIds, &decalIds2, &texComponents})
         v->reserve(n);
     materialNames.reserve(n);
+    boxes.reserve(n);
     attributes.reserve(n);
     bool textured = false;
     for (size_t i = 0; i < n; ++i) {
@@ -228,6 +283,7 @@ PartFaceVBO::PartFaceVBO(int id_) : id(id_)
         materialNames.push_back(std::move(g.materialName));
         texComponents.push_back(g.texComponents);
         attributes.push_back(g.attributes);
+        boxes.push_back(g.box);
         if (g.attributes.transparency)
             hasTransparency = 1;
         textured = textured || g.texComponents != 0;
@@ -372,7 +428,10 @@ int PartFaceVBO::draw()
             TgDspSetup.vertexAtOff();
         }
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffers[i]);
-        glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
+        // The group's state is set all the same: the next group and the
+        // host find what they would after its draw.
+        if (indexCounts[i] < kBesideViewIndices || !besideView(boxes[i]))
+            glDrawElements(GL_TRIANGLES, GLsizei(indexCounts[i]), GL_UNSIGNED_INT, nullptr);
         bound = true;
     }
     // The next group binds its own buffers: the bindings are reset once,
@@ -434,12 +493,14 @@ int diVBOBrepFace_Add(void*, int materialId, int decalId, int decalId2, const ch
             group->texComponents = components;
             group->materialName = materialName ? materialName : "";
             group->attributes = face->attributes;
+            diDispLimitsInit(&group->box);
         }
         const uint32_t base = uint32_t(group->vertices.size() / vbo::kFaceVertexFloats);
         float* vertices = group->vertices.append(size_t(face->vertexCount) * vbo::kFaceVertexFloats);
         uint32_t* indices = group->indices.append(3 * vbo::faceMeshTriangles(*face, vbo::MeshForm::Runs));
-        vbo::faceMeshWrite(*face, vbo::MeshForm::Runs, true, true, list.maxK, list.maxH, list.box, base, vertices,
-                           indices);
+        vbo::faceMeshWrite(*face, vbo::MeshForm::Runs, true, true, list.maxK, list.maxH, group->box, base,
+                           vertices, indices);
+        growBox(list.box, group->box);
         vbo::faceMeshTexcoords(*face, group->texCoords);
     } catch (...) {
         TgVBOPartDisp = 0;

@@ -203,6 +203,8 @@ public:
     std::vector<std::string> materialNames;
     std::vector<int> texComponents;
     std::vector<DshadeAt> attributes;
+    // Each group's box: a group wholly beside the view is not drawn.
+    std::vector<_Dlimit3> boxes;
     int hasTransparency = 0;
     _Dlimit3 box;
     double maxK = 0, maxH = 0;
